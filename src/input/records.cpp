@@ -1,0 +1,49 @@
+// Record readers: each gives back a record only when every one of its tokens
+// was read, so a failed token ends the walk over its file.
+#include "input/records.h"
+
+ParametersOutcome read_run_parameters(const std::string& name, ReadBuffer& buffer, RunParameters& parameters) {
+    ParametersOutcome outcome;
+    TokenReader reader = open_token_reader(name, buffer);
+    if (reader.open_error != 0) {
+        outcome.status = ParametersStatus::CannotOpen;
+        outcome.open_error = reader.open_error;
+    } else if (!read_int(reader, parameters.period_start) || !read_int(reader, parameters.period_end) ||
+               !read_int(reader, parameters.carried_value)) {
+        outcome.status = ParametersStatus::TooFewIntegers;
+    }
+    close_token_reader(reader);
+    return outcome;
+}
+
+bool read_station_entry(TokenReader& reader, StationEntry& entry) {
+    return read_text(reader, entry.code) && read_real(reader, entry.aux_real_1) &&
+           read_real(reader, entry.aux_real_2) && read_int(reader, entry.aux_int);
+}
+
+bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]) {
+    for (double& month : months)
+        if (!read_real(reader, month)) return false;
+    return true;
+}
+
+bool skip_months(TokenReader& reader) {
+    for (int month = 0; month < MonthsPerYear; ++month)
+        if (!skip_real(reader)) return false;
+    return true;
+}
+
+bool read_year_record(TokenReader& reader, YearRecord& record) {
+    return read_int(reader, record.year) && read_months(reader, record.months);
+}
+
+bool read_record_year(TokenReader& reader, std::int32_t& year) {
+    return read_int(reader, year) && skip_months(reader);
+}
+
+void station_file_name(const std::string& code, std::string& name) {
+    name.clear();
+    name += 't';
+    name += code;
+    name.append("r.dat");
+}

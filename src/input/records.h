@@ -1,0 +1,56 @@
+// The records of the three input files and the readers that take them one
+// complete record at a time: the run parameters, station entries, year records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "input/token_reader.h"
+
+struct RunParameters {
+    std::int32_t period_start = 0;
+    std::int32_t period_end = 0;
+    std::int32_t carried_value = 0;  // passed on to the selection report, never interpreted
+};
+
+struct StationEntry {
+    std::string code;
+    double aux_real_1 = 0.0;
+    double aux_real_2 = 0.0;
+    std::int32_t aux_int = 0;
+};
+
+constexpr int MonthsPerYear = 12;
+
+struct YearRecord {
+    std::int32_t year = 0;
+    double months[MonthsPerYear] = {};
+};
+
+enum class ParametersStatus { Read, CannotOpen, TooFewIntegers };
+
+struct ParametersOutcome {
+    ParametersStatus status = ParametersStatus::Read;
+    int open_error = 0;  // with CannotOpen: the system's reason
+};
+
+// Reads the three integers of the run parameter file; anything after them is
+// never looked at.
+ParametersOutcome read_run_parameters(const std::string& name, ReadBuffer& buffer, RunParameters& parameters);
+
+// The next complete station entry; false when there is none.
+bool read_station_entry(TokenReader& reader, StationEntry& entry);
+
+// The next complete year record; false when there is none.
+bool read_year_record(TokenReader& reader, YearRecord& record);
+
+// The year of the next complete record, its months checked for form but not
+// converted: selection looks only at years.
+bool read_record_year(TokenReader& reader, std::int32_t& year);
+
+// The twelve months of a record whose year has been read.
+bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]);
+bool skip_months(TokenReader& reader);
+
+// "t" + the code exactly as read + "r.dat", into `name`.
+void station_file_name(const std::string& code, std::string& name);

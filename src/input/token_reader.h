@@ -1,0 +1,53 @@
+// Reads the text of one input file token by token: integers, reals and text,
+// through a fixed-size buffer, so memory stays the same whatever the size of
+// a station data file or the length of a number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform_files.h"
+
+// Large enough that reading is dominated by the bytes, not the calls.
+constexpr std::size_t ReadBufferSize = std::size_t{1} << 17;
+
+// The bytes a reader reads through; owned by the run, lent to each walk.
+struct ReadBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+ReadBuffer make_read_buffer(std::size_t size = ReadBufferSize);
+
+struct TokenReader {
+    InputFile file;
+    // Text held in memory instead of a file (tests, fuzzing); handed out in
+    // pieces of the buffer's size, exactly as a file's bytes would be.
+    const char* memory_next = nullptr;
+    const char* memory_end = nullptr;
+    char* buffer = nullptr;
+    std::size_t buffer_size = 0;
+    char* pos = nullptr;  // next unread byte of the text
+    char* end = nullptr;  // end of the text in the buffer
+    bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
+    bool ended = true;  // a read failed or the file could not be opened
+    int open_error = 0;  // why the file could not be opened, 0 if it was
+};
+
+// A reader on the named file, or one ended from the start when the file is
+// missing, unreadable or not a regular file.
+TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer);
+
+// A reader on text in memory, read through the buffer like a file.
+TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer);
+
+void close_token_reader(TokenReader& reader);
+
+bool read_int(TokenReader& reader, std::int32_t& value);
+bool read_real(TokenReader& reader, double& value);
+// A real whose value is not needed: its form is checked, nothing converted.
+bool skip_real(TokenReader& reader);
+bool read_text(TokenReader& reader, std::string& text);

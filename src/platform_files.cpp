@@ -1,0 +1,162 @@
+// The only place that knows the operating system: POSIX here, the C runtime's
+// low-level calls on Windows.
+#include "platform_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <stdio.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr int StdoutFd = 1;
+constexpr int StderrFd = 2;
+int sys_open_read(const char* name) { return _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+int sys_open_write(const char* name) {
+    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+long sys_read(int fd, char* bytes, std::size_t size) {
+    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    return _read(fd, bytes, chunk);
+}
+long sys_write(int fd, const char* bytes, std::size_t size) {
+    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    return _write(fd, bytes, chunk);
+}
+int sys_close(int fd) { return _close(fd); }
+bool is_regular_file(int fd) {
+    struct _stat64 info;
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+#else
+constexpr int StdoutFd = STDOUT_FILENO;
+constexpr int StderrFd = STDERR_FILENO;
+// O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+int sys_open_read(const char* name) { return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+int sys_open_write(const char* name) {
+    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+long sys_read(int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); }
+long sys_write(int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); }
+int sys_close(int fd) { return ::close(fd); }
+bool is_regular_file(int fd) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+// A result file that is a FIFO with a reader is written as usual: back to
+// blocking writes once it is open.
+void make_blocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+#endif
+
+int write_all(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        long written = sys_write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return EIO;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool names_working_folder_file(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (c == '/' || c == '\0') return false;
+#ifdef _WIN32
+        if (c == '\\' || c == ':') return false;
+#endif
+    }
+    return true;
+}
+
+int open_input_file(const std::string& name, InputFile& file) {
+    file.fd = -1;
+    if (!names_working_folder_file(name)) return ENOENT;
+    int fd = sys_open_read(name.c_str());
+    if (fd < 0) return errno;
+    if (!is_regular_file(fd)) {
+        sys_close(fd);
+        return NotRegularFile;
+    }
+    file.fd = fd;
+    return 0;
+}
+
+std::size_t read_input_file(InputFile& file, char* bytes, std::size_t size) {
+    if (file.fd < 0) return 0;
+    for (;;) {
+        long got = sys_read(file.fd, bytes, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
+void close_input_file(InputFile& file) {
+    if (file.fd >= 0) sys_close(file.fd);
+    file.fd = -1;
+}
+
+int create_result_file(const std::string& name, ResultFile& file) {
+    file.fd = -1;
+    int fd = sys_open_write(name.c_str());
+    if (fd < 0) return errno;
+#ifndef _WIN32
+    make_blocking(fd);
+#endif
+    file.fd = fd;
+    return 0;
+}
+
+int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
+    if (file.fd < 0) return EBADF;
+    return write_all(file.fd, bytes, size);
+}
+
+int close_result_file(ResultFile& file) {
+    if (file.fd < 0) return 0;
+    int result = sys_close(file.fd) == 0 ? 0 : errno;
+    file.fd = -1;
+    return result;
+}
+
+void prepare_console() {
+#ifdef _WIN32
+    _setmode(StdoutFd, _O_BINARY);
+    _setmode(StderrFd, _O_BINARY);
+#endif
+}
+
+void write_console(const char* bytes, std::size_t size) {
+    // The listing is informational: a closed or full standard output does not
+    // stop the selection.
+    (void)write_all(StdoutFd, bytes, size);
+}
+
+void write_error_line(const std::string& text) {
+    std::string line = text;
+    line += "\r\n";
+    (void)write_all(StderrFd, line.data(), line.size());
+}
+
+std::string describe_file_error(int error) {
+    if (error == NotRegularFile) return "not a regular file";
+    return std::strerror(error);
+}

@@ -1,0 +1,58 @@
+// The files of a run as the operating system sees them: opening station data
+// for reading, creating result files, console and error lines. Nothing else in
+// the program calls the operating system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// An input file open for reading; fd < 0 when none is open.
+struct InputFile {
+    int fd = -1;
+};
+
+// Why an input file could not be opened: NotRegularFile, or a system error number.
+constexpr int NotRegularFile = -1;
+
+// A station code with a path separator or a NUL byte would reach outside the
+// working folder or name another file than the one listed, so such a name
+// names no readable file.
+bool names_working_folder_file(const std::string& name);
+
+// Opens a regular file for reading, never blocking (a FIFO or device named
+// like a station file is refused, not waited on). Gives back 0 and an open
+// file, or the reason it cannot be read.
+int open_input_file(const std::string& name, InputFile& file);
+
+// Up to `size` bytes; 0 at the end of the file or on a read error, which
+// counts as the end of its text.
+std::size_t read_input_file(InputFile& file, char* bytes, std::size_t size);
+
+void close_input_file(InputFile& file);
+
+// A result file created for writing in binary mode, so that every line break
+// stays exactly CR LF; fd < 0 when it could not be created.
+struct ResultFile {
+    int fd = -1;
+};
+
+// Creates or truncates; gives back 0 or the system error number.
+int create_result_file(const std::string& name, ResultFile& file);
+
+// Writes all bytes; gives back 0 or the system error number.
+int write_result_file(ResultFile& file, const char* bytes, std::size_t size);
+
+// Gives back 0 or the system error number of the close.
+int close_result_file(ResultFile& file);
+
+// Standard output and error in binary mode, so CR LF reaches them unchanged.
+void prepare_console();
+
+// Delivers the bytes to standard output at once.
+void write_console(const char* bytes, std::size_t size);
+
+// One line on standard error, ended by CR LF.
+void write_error_line(const std::string& text);
+
+// The system's wording of an error number, or of NotRegularFile.
+std::string describe_file_error(int error);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// Extended-precision steps of the annual mean.
+//
+// The annual sum is built month by month; each addition is carried out in
+// 80-bit extended precision (64-bit significand, round to nearest even) and
+// rounded back to double before the next month is added. The sum is then
+// multiplied by MeanFactor in extended precision and the product rounded to
+// double. The two roundings per step are what the means file depends on: a
+// plain double computation differs in the last bit for rare records, which
+// can change the 6-digit text of a mean near a rounding boundary.
+//
+// Where long double is the x87 80-bit format, the hardware does this directly.
+// Elsewhere (or when STATION_MEANS_SOFT_EXTENDED is defined for every target
+// that includes this header) an integer-only emulation gives bit-identical
+// results for every finite input.
+
+// MeanFactor: the extended value nearest 1/12, significand
+// 0xAAAAAAAAAAAAAAAB times 2^-67, i.e. 1/12 + 2^-67/3. Dividing the annual
+// sum by 12 is done as a multiplication by it, so a mean is very slightly
+// (about 2.3e-21 relative) above the exact twelfth before rounding.
+inline constexpr std::uint64_t MeanFactorSignificand = 0xAAAAAAAAAAAAAAABu;
+inline constexpr int MeanFactorExponent = -67;
+// The same value as an x87 long double literal (only exact where long double
+// has a 64-bit significand; used only there).
+inline constexpr long double MeanFactorExtended = 0xA.AAAAAAAAAAAAAABp-7L;
+
+#if defined(STATION_MEANS_SOFT_EXTENDED)
+inline constexpr bool UsesSoftExtended = true;
+#else
+inline constexpr bool UsesSoftExtended = std::numeric_limits<long double>::digits != 64;
+#endif
+
+// (double)((extended)sum + (extended)value)
+double extended_add(double sum, double value);
+// (double)((extended)sum * MeanFactor)
+double extended_mean_scale(double sum);
+
+// The same two operations in 64-bit integer arithmetic only, bit-exact with
+// the x87 results for all finite inputs (a sum may still overflow to infinity).
+double soft_extended_add(double sum, double value);
+double soft_extended_mean_scale(double sum);

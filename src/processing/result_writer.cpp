@@ -1,0 +1,64 @@
+// Buffered writing of the selection report and the means file.
+#include "processing/result_writer.h"
+
+#include <cstring>
+
+#include "processing/text_form.h"
+
+namespace {
+
+void flush(ResultWriter& w) {
+    if (w.used == 0) return;
+    if (w.error == 0) w.error = write_result_file(w.file, w.buffer, w.used);
+    w.used = 0;
+}
+
+}  // namespace
+
+WriteBuffer make_write_buffer(std::size_t size) {
+    WriteBuffer buffer;
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(size);
+    buffer.size = size;
+    return buffer;
+}
+
+ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer) {
+    ResultWriter w;
+    w.buffer = buffer.bytes.get();
+    w.buffer_size = buffer.size;
+    w.error = create_result_file(name, w.file);
+    return w;
+}
+
+void put_bytes(ResultWriter& w, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        if (w.used == w.buffer_size) flush(w);
+        std::size_t room = w.buffer_size - w.used;
+        std::size_t n = size < room ? size : room;
+        std::memcpy(w.buffer + w.used, bytes, n);
+        w.used += n;
+        bytes += n;
+        size -= n;
+    }
+}
+
+void put_char(ResultWriter& w, char c) { put_bytes(w, &c, 1); }
+
+void put_integer(ResultWriter& w, std::int32_t value) {
+    char text[IntegerTextSize];
+    put_bytes(w, text, integer_text(value, text));
+}
+
+void put_real(ResultWriter& w, double value) {
+    char text[RealTextSize];
+    put_bytes(w, text, real_text(value, text));
+}
+
+void put_line_end(ResultWriter& w) { put_bytes(w, "\r\n", 2); }
+
+ResultOutcome finish_result_file(ResultWriter& w) {
+    flush(w);
+    int close_error = close_result_file(w.file);
+    if (w.error == 0) w.error = close_error;
+    return ResultOutcome{w.error};
+}

@@ -1,0 +1,45 @@
+// A result file written through one buffer: lines of integers and reals, each
+// ended by CR LF. A failure to create or write it is kept, not lost, so the
+// run can say which file is incomplete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform_files.h"
+
+constexpr std::size_t WriteBufferSize = std::size_t{1} << 16;
+
+struct WriteBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+WriteBuffer make_write_buffer(std::size_t size = WriteBufferSize);
+
+struct ResultWriter {
+    ResultFile file;
+    char* buffer = nullptr;
+    std::size_t buffer_size = 0;
+    std::size_t used = 0;
+    int error = 0;  // the first failure: 0, or the system error number
+};
+
+// What became of a result file once it is closed.
+struct ResultOutcome {
+    int error = 0;  // 0 when every byte reached the file
+};
+
+// Creates the file, truncating an existing one.
+ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer);
+
+void put_bytes(ResultWriter& writer, const char* bytes, std::size_t size);
+void put_char(ResultWriter& writer, char c);
+void put_integer(ResultWriter& writer, std::int32_t value);
+void put_real(ResultWriter& writer, double value);
+void put_line_end(ResultWriter& writer);
+
+// Writes what is buffered and closes the file.
+ResultOutcome finish_result_file(ResultWriter& writer);

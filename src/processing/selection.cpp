@@ -1,0 +1,67 @@
+// Station selection: the first and last record of each station data file
+// against the requested period.
+#include "processing/selection.h"
+
+#include "platform_files.h"
+
+namespace {
+
+// Lists the data file as soon as its open was tried, so a reader of the
+// console sees each station before its records are read.
+void list_station_file(const std::string& name) {
+    std::string line = name;
+    line += "\r\n";
+    write_console(line.data(), line.size());
+}
+
+std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
+    station_file_name(storage.entry.code, storage.station_file);
+    TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
+    list_station_file(storage.station_file);
+
+    bool has_records = false;
+    std::int32_t first_year = 0;
+    std::int32_t last_year = 0;
+    std::int32_t year = 0;
+    while (read_record_year(station, year)) {
+        if (!has_records) first_year = year;
+        has_records = true;
+        last_year = year;
+    }
+    close_token_reader(station);
+    return station_flag(parameters, has_records, first_year, last_year);
+}
+
+}  // namespace
+
+std::int32_t station_flag(const RunParameters& parameters, bool has_records, std::int32_t first_year,
+                          std::int32_t last_year) {
+    if (!has_records) return 0;
+    return first_year <= parameters.period_start && last_year >= parameters.period_end ? 1 : 0;
+}
+
+std::size_t select_stations(const RunParameters& parameters, const std::string& list_name, SelectionTable& table,
+                            WalkStorage& storage) {
+    table.flags.clear();
+    TokenReader list = open_token_reader(list_name, storage.list_buffer);
+    while (read_station_entry(list, storage.entry)) table.flags.push_back(select_one_station(parameters, storage));
+    close_token_reader(list);
+    return table.flags.size();
+}
+
+ResultOutcome write_selection_report(const RunParameters& parameters, const SelectionTable& table,
+                                     std::size_t station_count, const std::string& report_name,
+                                     WriteBuffer& buffer) {
+    ResultWriter report = begin_result_file(report_name, buffer);
+    put_integer(report, parameters.period_start);
+    put_char(report, ' ');
+    put_integer(report, parameters.period_end);
+    put_char(report, ' ');
+    put_integer(report, parameters.carried_value);
+    put_line_end(report);
+    for (std::size_t i = 0; i < station_count; ++i) {
+        put_integer(report, table.flags[i]);
+        put_line_end(report);
+    }
+    return finish_result_file(report);
+}

@@ -1,0 +1,43 @@
+// Pass 1: which stations' records cover the requested period, the console
+// listing of their data files, and the selection report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/records.h"
+#include "processing/result_writer.h"
+
+// The number of stations the station list format was made for; the table
+// starts with room for them and grows for longer lists, so no station is lost.
+constexpr std::size_t MaxStations = 100;
+
+// One flag per station entry, in list order: 1 selected, 0 not.
+struct SelectionTable {
+    std::vector<std::int32_t> flags;
+};
+
+// The buffers a walk over the station list borrows from the run: the code of
+// the entry read last, its data file name, and the bytes of the two open files.
+struct WalkStorage {
+    StationEntry entry;
+    std::string station_file;
+    ReadBuffer list_buffer;
+    ReadBuffer station_buffer;
+};
+
+// The coverage rule: the first record in file order at most period_start, the
+// last at least period_end. A station without records is not selected.
+std::int32_t station_flag(const RunParameters& parameters, bool has_records, std::int32_t first_year,
+                          std::int32_t last_year);
+
+// Walks the station list, lists each station data file on standard output
+// and fills the table; gives back the station count.
+std::size_t select_stations(const RunParameters& parameters, const std::string& list_name, SelectionTable& table,
+                            WalkStorage& storage);
+
+ResultOutcome write_selection_report(const RunParameters& parameters, const SelectionTable& table,
+                                     std::size_t station_count, const std::string& report_name,
+                                     WriteBuffer& buffer);

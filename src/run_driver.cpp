@@ -1,0 +1,65 @@
+// The run driver: every file event of a run in its fixed order.
+#include "run_driver.h"
+
+#include "platform_files.h"
+#include "processing/means.h"
+
+namespace {
+
+void report_result_failure(const std::string& name, const ResultOutcome& outcome) {
+    write_error_line("station_means: cannot write \"" + name + "\": " + describe_file_error(outcome.error));
+}
+
+void report_parameters_failure(const std::string& name, const ParametersOutcome& outcome) {
+    if (outcome.status == ParametersStatus::CannotOpen)
+        write_error_line("station_means: cannot read \"" + name + "\": " + describe_file_error(outcome.open_error));
+    else
+        write_error_line("station_means: \"" + name + "\" does not begin with three integers (first year, last year, carried value)");
+}
+
+}  // namespace
+
+void prepare_working_storage(WorkingStorage& storage) {
+    storage.table.flags.reserve(MaxStations);
+    storage.walk.entry.code.reserve(16);
+    storage.walk.station_file.reserve(32);
+    storage.walk.list_buffer = make_read_buffer();
+    storage.walk.station_buffer = make_read_buffer();
+    storage.result_buffer = make_write_buffer();
+}
+
+int report_missing_storage() {
+    write_error_line("Abnormal program termination");
+    return RunWithoutStorage;
+}
+
+int run_station_means(WorkingStorage& storage) {
+    prepare_console();
+    const RunFileNames& names = storage.names;
+
+    // Without a period nothing can be selected: stop before any result file
+    // is touched, so earlier results stay as they were.
+    ParametersOutcome parameters = read_run_parameters(names.parameters, storage.walk.list_buffer, storage.parameters);
+    if (parameters.status != ParametersStatus::Read) {
+        report_parameters_failure(names.parameters, parameters);
+        return RunIncomplete;
+    }
+
+    std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.table, storage.walk);
+
+    int status = RunCompleted;
+    ResultOutcome report = write_selection_report(storage.parameters, storage.table, station_count, names.report,
+                                                  storage.result_buffer);
+    if (report.error != 0) {
+        report_result_failure(names.report, report);
+        status = RunIncomplete;
+    }
+
+    ResultOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
+                                             storage.walk, storage.result_buffer);
+    if (means.error != 0) {
+        report_result_failure(names.means, means);
+        status = RunIncomplete;
+    }
+    return status;
+}

@@ -1,0 +1,44 @@
+// The run: parameters, pass 1 with the console listing, the selection report,
+// pass 2 with the means file, strictly one after the other.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "input/records.h"
+#include "processing/result_writer.h"
+#include "processing/selection.h"
+
+// The fixed names of the run's files in the working folder.
+struct RunFileNames {
+    std::string parameters = "info.dat";
+    std::string report = "info_out.dat";
+    std::string station_list = "tabl.dat";
+    std::string means = "m_out.dat";
+};
+
+// Everything a run works in, obtained once before the first file is opened.
+struct WorkingStorage {
+    RunFileNames names;
+    RunParameters parameters;
+    SelectionTable table;
+    WalkStorage walk;
+    WriteBuffer result_buffer;
+};
+
+// Exit statuses of a run.
+constexpr int RunCompleted = 0;
+constexpr int RunIncomplete = 1;   // no usable run parameters, or a result file not fully written
+constexpr int RunWithoutStorage = 3;
+
+// Obtains the working storage, or null when there is no memory for it.
+std::unique_ptr<WorkingStorage> obtain_working_storage();
+
+// Fills freshly obtained storage; may throw std::bad_alloc.
+void prepare_working_storage(WorkingStorage& storage);
+
+// Runs every phase in the current working folder; gives back the exit status.
+int run_station_means(WorkingStorage& storage);
+
+// The stop for want of memory: its message, and the status to exit with.
+int report_missing_storage();

@@ -1,0 +1,110 @@
+// Runs through the system's command interpreter, which exists both on POSIX
+// and on Windows.
+#include "run_harness.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string unique_suffix() {
+    static std::atomic<unsigned> counter{0};
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+#ifdef _WIN32
+    long long pid = 0;
+#else
+    long long pid = static_cast<long long>(::getpid());
+#endif
+    std::ostringstream name;
+    name << pid << '_' << ticks << '_' << counter++;
+    return name.str();
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+}  // namespace
+
+RunFolder make_run_folder() {
+    RunFolder folder;
+    folder.path = fs::temp_directory_path() / ("station_means_run_" + unique_suffix());
+    fs::create_directories(folder.path / "work");
+    folder.path /= "work";
+    return folder;
+}
+
+void remove_run_folder(RunFolder& folder) {
+    if (folder.path.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(folder.path.parent_path(), ignored);
+    folder.path.clear();
+}
+
+void write_file(const RunFolder& folder, const std::string& name, const std::string& bytes) {
+    std::ofstream out(folder.path / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write fixture " + name);
+}
+
+static std::string read_path(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_file(const RunFolder& folder, const std::string& name) { return read_path(folder.path / name); }
+
+bool file_exists(const RunFolder& folder, const std::string& name) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(folder.path / name, ignored));
+}
+
+std::vector<std::string> folder_entries(const RunFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments) {
+    fs::path out = folder.path.parent_path() / "console.out";
+    fs::path err = folder.path.parent_path() / "console.err";
+#ifdef _WIN32
+    std::string command = "cd /d " + quoted(folder.path) + " && " + quoted(fs::path(executable)) + " " + arguments +
+                          " > " + quoted(out) + " 2> " + quoted(err) + " < NUL";
+    // cmd.exe drops the outer quotes of a command that starts with one.
+    command = "\"" + command + "\"";
+#else
+    std::string command = "cd " + quoted(folder.path) + " && " + quoted(fs::path(executable)) + " " + arguments +
+                          " > " + quoted(out) + " 2> " + quoted(err) + " < /dev/null";
+#endif
+    int raw = std::system(command.c_str());
+    RunResult result;
+#ifdef _WIN32
+    result.exit_status = raw;
+#else
+    result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+#endif
+    result.console = read_path(out);
+    result.errors = read_path(err);
+    return result;
+}
+
+std::string crlf(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}

@@ -1,0 +1,34 @@
+// Whole runs of the built executable in a fresh temporary folder, with the
+// bytes it writes read back exactly.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunFolder {
+    std::filesystem::path path;
+};
+
+struct RunResult {
+    int exit_status = -1;
+    std::string console;  // standard output
+    std::string errors;   // standard error
+};
+
+// A new empty folder, removed again by remove_run_folder.
+RunFolder make_run_folder();
+void remove_run_folder(RunFolder& folder);
+
+void write_file(const RunFolder& folder, const std::string& name, const std::string& bytes);
+std::string read_file(const RunFolder& folder, const std::string& name);
+bool file_exists(const RunFolder& folder, const std::string& name);
+// Names of the entries of the folder, sorted.
+std::vector<std::string> folder_entries(const RunFolder& folder);
+
+// Runs the executable with the folder as working directory; the console and
+// error output are captured outside the folder.
+RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments = "");
+
+// Turns "a\nb\n" into "a\r\nb\r\n": expected files are written readably.
+std::string crlf(const std::string& text);
