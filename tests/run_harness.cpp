@@ -2,6 +2,7 @@
 // and on Windows.
 #include "run_harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -23,7 +26,7 @@ std::string unique_suffix() {
     static std::atomic<unsigned> counter{0};
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
 #ifdef _WIN32
-    long long pid = 0;
+    long long pid = static_cast<long long>(::_getpid());
 #else
     long long pid = static_cast<long long>(::getpid());
 #endif
@@ -33,6 +36,25 @@ std::string unique_suffix() {
 }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+// The command that starts the program. The build names it by a host path:
+// under wine a Unix absolute path is reachable on drive Z:, and cmd.exe would
+// otherwise take it as relative to the run folder's drive. A Linux cross
+// build has no binfmt_misc to rely on, so its emulator is named first.
+std::string program_command(const std::string& executable) {
+#ifdef _WIN32
+    if (!executable.empty() && executable[0] == '/') {
+        std::string windows_path = "Z:" + executable;
+        std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+        return quoted(fs::path(windows_path));
+    }
+#endif
+#ifdef STATION_MEANS_EMULATOR
+    return std::string(STATION_MEANS_EMULATOR) + " " + quoted(fs::path(executable));
+#else
+    return quoted(fs::path(executable));
+#endif
+}
 
 }  // namespace
 
@@ -80,12 +102,12 @@ RunResult run_in_folder(const RunFolder& folder, const std::string& executable, 
     fs::path out = folder.path.parent_path() / "console.out";
     fs::path err = folder.path.parent_path() / "console.err";
 #ifdef _WIN32
-    std::string command = "cd /d " + quoted(folder.path) + " && " + quoted(fs::path(executable)) + " " + arguments +
+    std::string command = "cd /d " + quoted(folder.path) + " && " + program_command(executable) + " " + arguments +
                           " > " + quoted(out) + " 2> " + quoted(err) + " < NUL";
     // cmd.exe drops the outer quotes of a command that starts with one.
     command = "\"" + command + "\"";
 #else
-    std::string command = "cd " + quoted(folder.path) + " && " + quoted(fs::path(executable)) + " " + arguments +
+    std::string command = "cd " + quoted(folder.path) + " && " + program_command(executable) + " " + arguments +
                           " > " + quoted(out) + " 2> " + quoted(err) + " < /dev/null";
 #endif
     int raw = std::system(command.c_str());

@@ -1,0 +1,367 @@
+// Whole runs of the tool: console listing, selection report and means file,
+// byte for byte, and the exit status, in a fresh folder each time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "run_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = make_run_folder(); }
+    void TearDown() override { remove_run_folder(folder); }
+
+    void put(const std::string& name, const std::string& text) { write_file(folder, name, crlf(text)); }
+    RunResult run(const std::string& arguments = "") { return run_in_folder(folder, STATION_MEANS_EXE, arguments); }
+    std::string report() { return read_file(folder, "info_out.dat"); }
+    std::string means() { return read_file(folder, "m_out.dat"); }
+    void put_worked_example();
+
+    RunFolder folder;
+};
+
+// Period 1990-1991; stations 01, 02, 03 flagged 1, 0, 1. Station 02 holds
+// records inside the period that must not be written, being unselected.
+void RunTest::put_worked_example() {
+    put("info.dat", "1990 1991 3\n");
+    put("tabl.dat", "01 52.1 13.4 34\n02 48.2 16.4 171\n03 47.3 11.4 574\n");
+    put("t01r.dat",
+             "1989 1 1 1 1 1 1 1 1 1 1 1 1\n"
+             "1990 1 2 3 4 5 6 7 8 9 10 11 12\n"
+             "1991 10.0 10.0 10.0 10.0 10.0 10.0 10.0 10.0 10.0 10.0 10.0 -999.9\n");
+    put("t02r.dat",
+             "1991 1 1 1 1 1 1 1 1 1 1 1 1\n"
+             "1992 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    put("t03r.dat",
+             "1990 -999.9 -999.9 100 -100 999.9 100.0 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n"
+             "1991 -5.2 -3.1 0.4 6.8 12.5 17.9 20.3 19.6 14.2 8.1 1.7 -2.9\n"
+             "1992 1 1 1 1 1 1 1 1 1 1 1 1\n");
+}
+
+const std::string WorkedListing = "t01r.dat\r\nt02r.dat\r\nt03r.dat\r\n";
+const std::string WorkedReport = "1990 1991 3\r\n1\r\n0\r\n1\r\n";
+const std::string WorkedMeans = "1990 6.5\r\n1991 9.16667\r\n1990 0\r\n1991 7.525\r\n";
+
+}  // namespace
+
+TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
+    put_worked_example();
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, WorkedListing);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(report(), WorkedReport);
+    EXPECT_EQ(means(), WorkedMeans);
+    EXPECT_EQ(folder_entries(folder), (std::vector<std::string>{"info.dat", "info_out.dat", "m_out.dat", "t01r.dat",
+                                                                 "t02r.dat", "t03r.dat", "tabl.dat"}));
+}
+
+TEST_F(RunTest, ArgumentsAreIgnored) {
+    put_worked_example();
+    RunResult result = run("--period 1 2 info.dat -h");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, WorkedListing);
+    EXPECT_EQ(report(), WorkedReport);
+    EXPECT_EQ(means(), WorkedMeans);
+}
+
+TEST_F(RunTest, LineFeedOnlyAndCtrlZEndedInputReadAlike) {
+    put_worked_example();
+    // The same files with LF line ends, one record spread over lines and a
+    // Ctrl-Z with junk after it, as some editors leave.
+    write_file(folder, "t03r.dat",
+               "1990 -999.9 -999.9 100 -100 999.9 100.0\n-999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n"
+               "1991 -5.2 -3.1 0.4 6.8 12.5 17.9 20.3 19.6 14.2 8.1 1.7 -2.9 1992 1 1 1 1 1 1 1 1 1 1 1 1"
+               "\x1a"
+               "1993 junk");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(report(), WorkedReport);
+    EXPECT_EQ(means(), WorkedMeans);
+}
+
+TEST_F(RunTest, ExistingResultFilesAreReplacedNotAppended) {
+    put_worked_example();
+    std::string old(5000, 'x');
+    write_file(folder, "info_out.dat", old);
+    write_file(folder, "m_out.dat", old);
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(report(), WorkedReport);
+    EXPECT_EQ(means(), WorkedMeans);
+}
+
+TEST_F(RunTest, NoStationSelectedStillEmptiesTheMeansFile) {
+    put("info.dat", "2000 1990 -7\n");  // inverted period: nothing lies inside it
+    put("tabl.dat", "A 0 0 0\n");
+    put("tAr.dat", "1995 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    write_file(folder, "m_out.dat", "old means\r\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, "tAr.dat\r\n");
+    // A single record of 1995 is both at most 2000 and at least 1990.
+    EXPECT_EQ(report(), "2000 1990 -7\r\n1\r\n");
+    EXPECT_TRUE(file_exists(folder, "m_out.dat"));
+    EXPECT_EQ(means(), "");
+}
+
+TEST_F(RunTest, EmptyOrMissingStationList) {
+    struct Case {
+        const char* name;
+        bool write_list;
+        const char* list;
+    };
+    const Case cases[] = {{"missing", false, ""}, {"empty", true, ""}, {"whitespace only", true, " \r\n\r\n\t\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder own = make_run_folder();
+        write_file(own, "info.dat", "1951 1990 3\r\n");
+        if (c.write_list) write_file(own, "tabl.dat", c.list);
+        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(read_file(own, "info_out.dat"), "1951 1990 3\r\n");
+        EXPECT_TRUE(file_exists(own, "m_out.dat"));
+        EXPECT_EQ(read_file(own, "m_out.dat"), "");
+        remove_run_folder(own);
+    }
+}
+
+TEST_F(RunTest, CodeListedTwiceGivesTwoLinesTwoFlagsAndItsBlockTwice) {
+    put("info.dat", "1990 1991 0\n");
+    put("tabl.dat", "07 1 2 3\n7 1 2 3\n07 1 2 3\n");
+    put("t07r.dat", "1990 12 12 12 12 12 12 12 12 12 12 12 12\n1991 1.2 1.2 1.2 1.2 1.2 1.2 1.2 1.2 1.2 1.2 1.2 1.2\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    // Leading zeros stay part of the code; the code 7 names another file.
+    EXPECT_EQ(result.console, "t07r.dat\r\nt7r.dat\r\nt07r.dat\r\n");
+    EXPECT_EQ(report(), "1990 1991 0\r\n1\r\n0\r\n1\r\n");
+    EXPECT_EQ(means(), "1990 12\r\n1991 1.2\r\n1990 12\r\n1991 1.2\r\n");
+}
+
+TEST_F(RunTest, RecordsOutsideThePeriodAreSkippedAndReadingGoesOn) {
+    put("info.dat", "1990 1995 1\n");
+    put("tabl.dat", "S 0 0 0\n");
+    put("tSr.dat",
+        "1985 1 1 1 1 1 1 1 1 1 1 1 1\n"
+        "1995 2 2 2 2 2 2 2 2 2 2 2 2\n"
+        "1989 3 3 3 3 3 3 3 3 3 3 3 3\n"
+        "1990 4 4 4 4 4 4 4 4 4 4 4 4\n"
+        "1980 5 5 5 5 5 5 5 5 5 5 5 5\n"
+        "1991 6 6 6 6 6 6 6 6 6 6 6 6\n"
+        "1995 7 7 7 7 7 7 7 7 7 7 7 7\n"
+        "1996 8 8 8 8 8 8 8 8 8 8 8 8\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(report(), "1990 1995 1\r\n1\r\n");
+    // File order, both bounds inclusive, a repeated year written twice.
+    EXPECT_EQ(means(), "1995 2\r\n1990 4\r\n1991 6\r\n1995 7\r\n");
+}
+
+TEST_F(RunTest, FailedTokenEndsTheStationWalkInBothPasses) {
+    put("info.dat", "1990 1990 0\n");
+    put("tabl.dat", "A 0 0 0\nB 0 0 0\n");
+    // A's walk ends at the decimal comma: 1990 is its last record, so it is
+    // selected, and only that record gives a means line.
+    put("tAr.dat", "1980 1 1 1 1 1 1 1 1 1 1 1 1\n1990 2 2 2 2 2 2 2 2 2 2 2 2\n1991 1,5 1 1 1 1 1 1 1 1 1 1 1\n");
+    // B's second record is incomplete: its last complete record is 1989.
+    put("tBr.dat", "1980 1 1 1 1 1 1 1 1 1 1 1 1\n1989 2 2 2 2 2 2 2 2 2 2 2 2\n1990 3 3 3\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(report(), "1990 1990 0\r\n1\r\n0\r\n");
+    EXPECT_EQ(means(), "1990 2\r\n");
+}
+
+TEST_F(RunTest, StationWithoutRecordsIsListedAndNotSelected) {
+    put("info.dat", "1990 1990 0\n");
+    // X's fourth field is a large number that a comparison with the period
+    // would take for a year; the station has no data file at all.
+    put("tabl.dat", "X 0 0 2500\nE 0 0 2500\nJ 0 0 2500\n");
+    put("tEr.dat", "\n\n  \n");
+    put("tJr.dat", "1990 1 2 3\n");  // no complete record
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, "tXr.dat\r\ntEr.dat\r\ntJr.dat\r\n");
+    EXPECT_EQ(report(), "1990 1990 0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(means(), "");
+}
+
+TEST_F(RunTest, LongCodeIsUsedWholeInBothPasses) {
+    put("info.dat", "2000 2000 0\n");
+    put("tabl.dat", "ABCDEFGH 1 2 3\nAB 1 2 3\n");
+    put("tABCDEFGHr.dat", "2000 24 24 24 24 24 24 24 24 24 24 24 24\n");
+    put("tABr.dat", "2000 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, "tABCDEFGHr.dat\r\ntABr.dat\r\n");
+    EXPECT_EQ(report(), "2000 2000 0\r\n1\r\n1\r\n");
+    EXPECT_EQ(means(), "2000 24\r\n2000 1\r\n");
+}
+
+TEST_F(RunTest, CodeWithPathSeparatorNamesNoReadableFile) {
+    put("info.dat", "2000 2000 0\n");
+    put("tabl.dat", "/x 1 2 3\nq/../x 1 2 3\n");
+    // Files that the codes would reach if they were used as paths.
+    fs::create_directories(folder.path / "t");
+    fs::create_directories(folder.path / "tq");
+    put("t/xr.dat", "2000 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    put("tq/../xr.dat", "2000 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, "t/xr.dat\r\ntq/../xr.dat\r\n");
+    EXPECT_EQ(report(), "2000 2000 0\r\n0\r\n0\r\n");
+    EXPECT_EQ(means(), "");
+}
+
+TEST_F(RunTest, MoreThanOneHundredStationsAreAllProcessedAndPaired) {
+    put("info.dat", "1990 1991 0\n");
+    std::string list;
+    std::string expected_listing;
+    std::string expected_report = "1990 1991 0\r\n";
+    std::string expected_means;
+    for (int i = 0; i < 250; ++i) {
+        std::string code = "s" + std::to_string(i);
+        list += code + " 1.5 2.5 " + std::to_string(i) + "\n";
+        expected_listing += "t" + code + "r.dat\r\n";
+        // Every third station starts too late; the others differ by their means.
+        bool selected = i % 3 != 0;
+        int first = selected ? 1990 : 1991;
+        std::string value = std::to_string(i % 90);
+        std::string months;
+        for (int m = 0; m < 12; ++m) months += " " + value;
+        put("t" + code + "r.dat", std::to_string(first) + months + "\n1991" + months + "\n");
+        expected_report += selected ? "1\r\n" : "0\r\n";
+        if (selected) expected_means += "1990 " + value + "\r\n1991 " + value + "\r\n";
+    }
+    put("tabl.dat", list);
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.console, expected_listing);
+    EXPECT_EQ(report(), expected_report);
+    EXPECT_EQ(means(), expected_means);
+}
+
+TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
+    struct Case {
+        const char* name;
+        bool write;
+        const char* text;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"missing", false, "", "No such file"},
+        {"empty", true, "", "three integers"},
+        {"two integers", true, "1990 1991\r\n", "three integers"},
+        {"a word among them", true, "1990 x 3\r\n", "three integers"},
+        {"a year beyond 32 bits", true, "1990 99999999999 3\r\n", "three integers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder own = make_run_folder();
+        if (c.write) write_file(own, "info.dat", c.text);
+        write_file(own, "tabl.dat", "A 0 0 0\r\n");
+        write_file(own, "tAr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+        write_file(own, "m_out.dat", "earlier means\r\n");
+        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.console, "");
+        EXPECT_NE(result.errors.find("\"info.dat\""), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find(c.message_part), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+        EXPECT_FALSE(file_exists(own, "info_out.dat"));
+        EXPECT_EQ(read_file(own, "m_out.dat"), "earlier means\r\n");
+        remove_run_folder(own);
+    }
+}
+
+TEST_F(RunTest, ParameterFileWithMoreTokensReadsOnlyTheFirstThree) {
+    put_worked_example();
+    write_file(folder, "info.dat", "1990\r\n+ 1991\r\n0003 and then some words\r\n");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(report(), WorkedReport);
+    EXPECT_EQ(means(), WorkedMeans);
+}
+
+TEST_F(RunTest, WithoutWorkingStorageTheRunStopsBeforeAnyFile) {
+    put_worked_example();
+    RunResult result = run_in_folder(folder, STATION_MEANS_WITHOUT_STORAGE_EXE);
+    EXPECT_EQ(result.exit_status, 3);
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.errors, "Abnormal program termination\r\n");
+    EXPECT_FALSE(file_exists(folder, "info_out.dat"));
+    EXPECT_FALSE(file_exists(folder, "m_out.dat"));
+}
+
+TEST_F(RunTest, ReportThatCannotBeCreatedIsNamedAndMeansStillWritten) {
+    put_worked_example();
+    fs::create_directories(folder.path / "info_out.dat");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.console, WorkedListing);
+    EXPECT_NE(result.errors.find("\"info_out.dat\""), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+    EXPECT_EQ(means(), WorkedMeans);
+}
+
+TEST_F(RunTest, MeansFileThatCannotBeCreatedIsNamedAndReportStillWritten) {
+    put_worked_example();
+    fs::create_directories(folder.path / "m_out.dat");
+    RunResult result = run();
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.errors.find("\"m_out.dat\""), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+    EXPECT_EQ(report(), WorkedReport);
+}
+
+TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no /dev/full on Windows";
+#else
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    struct Case {
+        const char* full_file;
+        const char* other_file;
+    };
+    for (const Case c : {Case{"info_out.dat", "m_out.dat"}, Case{"m_out.dat", "info_out.dat"}}) {
+        SCOPED_TRACE(c.full_file);
+        RunFolder own = make_run_folder();
+        write_file(own, "info.dat", "1990 1991 3\r\n");
+        write_file(own, "tabl.dat", "01 0 0 0\r\n");
+        write_file(own, "t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 2 2 2 2 2 2 2 2 2 2 2 2\r\n");
+        fs::create_symlink("/dev/full", own.path / c.full_file);
+        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_NE(result.errors.find(std::string("\"") + c.full_file + "\""), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("No space left"), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+        std::string other = read_file(own, c.other_file);
+        EXPECT_EQ(other, std::string(c.other_file) == "m_out.dat" ? "1990 1\r\n1991 2\r\n" : "1990 1991 3\r\n1\r\n");
+        remove_run_folder(own);
+    }
+#endif
+}
+
+// The example data set, against the files it is known to give.
+TEST_F(RunTest, ExampleDataGivesTheGoldenFiles) {
+    for (const auto& entry : fs::directory_iterator(STATION_MEANS_EXAMPLES))
+        if (entry.path().extension() == ".dat") fs::copy_file(entry.path(), folder.path / entry.path().filename());
+    RunResult result = run();
+    fs::path golden = fs::path(STATION_MEANS_GOLDEN) / "example";
+    RunFolder golden_folder{golden};
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.console, read_file(golden_folder, "console.txt"));
+    EXPECT_EQ(report(), read_file(golden_folder, "info_out.dat"));
+    EXPECT_EQ(means(), read_file(golden_folder, "m_out.dat"));
+}

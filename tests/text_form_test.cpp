@@ -1,0 +1,83 @@
+// The text forms of the result files: integers and six-digit reals.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "processing/text_form.h"
+
+namespace {
+
+std::string real_string(double value) {
+    char text[RealTextSize];
+    return std::string(text, real_text(value, text));
+}
+
+std::string integer_string(std::int32_t value) {
+    char text[IntegerTextSize];
+    return std::string(text, integer_text(value, text));
+}
+
+std::string printf_string(double value) {
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%.6g", value);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+struct RealCase {
+    double value;
+    const char* text;
+};
+
+class RealTextTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTextTest, SixSignificantDigits) {
+    EXPECT_EQ(real_string(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealTextTest,
+    ::testing::Values(RealCase{12.3456789, "12.3457"}, RealCase{100, "100"}, RealCase{0.0001, "0.0001"},
+                      RealCase{-3.5, "-3.5"}, RealCase{110.0 / 12.0, "9.16667"}, RealCase{0, "0"},
+                      RealCase{-0.0, "-0"}, RealCase{0.00005, "5e-05"}, RealCase{0.000123456789, "0.000123457"},
+                      RealCase{99.999996, "100"}, RealCase{0.00009999996, "0.0001"},
+                      RealCase{10.03125, "10.0312"},  // exactly halfway: to even
+                      RealCase{10.03375, "10.0337"},  // looks halfway, but the binary value lies below
+                      RealCase{1234567, "1.23457e+06"}, RealCase{123456, "123456"}, RealCase{999999.5, "1e+06"},
+                      RealCase{-0.00001234, "-1.234e-05"}, RealCase{1e-100, "1e-100"}, RealCase{6.5, "6.5"},
+                      RealCase{7.525, "7.525"}, RealCase{-99.99, "-99.99"}, RealCase{0.916666666666666, "0.916667"},
+                      RealCase{std::numeric_limits<double>::denorm_min(), "4.94066e-324"},
+                      RealCase{std::numeric_limits<double>::max(), "1.79769e+308"}));
+
+TEST(RealText, AgreesWithPrintfOnRandomValues) {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> means(-100.0, 100.0);
+    std::uniform_int_distribution<int> tenths(-9999, 9999);
+    for (int i = 0; i < 300000; ++i) {
+        double bits_value = std::bit_cast<double>(random());
+        if (std::isfinite(bits_value)) {
+            ASSERT_EQ(real_string(bits_value), printf_string(bits_value));
+        }
+        double mean = means(random);
+        ASSERT_EQ(real_string(mean), printf_string(mean));
+        // Sums of one-decimal months divided by 12, as the means file holds.
+        double typical = tenths(random) / 10.0 / 12.0;
+        ASSERT_EQ(real_string(typical), printf_string(typical));
+        double tiny = mean * 1e-6;
+        ASSERT_EQ(real_string(tiny), printf_string(tiny));
+    }
+}
+
+TEST(IntegerText, PlainDecimal) {
+    const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},         {7, "7"},          {-7, "-7"},
+                                                          {1990, "1990"},   {-1990, "-1990"},  {2147483647, "2147483647"},
+                                                          {std::numeric_limits<std::int32_t>::min(), "-2147483648"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(integer_string(value), text);
+}
+
+}  // namespace
