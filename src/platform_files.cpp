@@ -37,6 +37,16 @@ bool is_regular_file(int fd) {
     struct _stat64 info;
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
+// The console streams start in text mode, which would turn the CR LF of every
+// line into CR CR LF. They are switched before the first byte reaches either,
+// whichever message comes first: the storage message precedes the run.
+void binary_console() {
+    static bool done = false;
+    if (done) return;
+    _setmode(StdoutFd, _O_BINARY);
+    _setmode(StderrFd, _O_BINARY);
+    done = true;
+}
 #else
 constexpr int StdoutFd = STDOUT_FILENO;
 constexpr int StderrFd = STDERR_FILENO;
@@ -139,20 +149,25 @@ int close_result_file(ResultFile& file) {
 
 void prepare_console() {
 #ifdef _WIN32
-    _setmode(StdoutFd, _O_BINARY);
-    _setmode(StderrFd, _O_BINARY);
+    binary_console();
 #endif
 }
 
 void write_console(const char* bytes, std::size_t size) {
     // The listing is informational: a closed or full standard output does not
     // stop the selection.
+#ifdef _WIN32
+    binary_console();
+#endif
     (void)write_all(StdoutFd, bytes, size);
 }
 
 void write_error_line(const std::string& text) {
     std::string line = text;
     line += "\r\n";
+#ifdef _WIN32
+    binary_console();
+#endif
     (void)write_all(StderrFd, line.data(), line.size());
 }
 

@@ -108,6 +108,7 @@ TEST(ExtendedAddKnownAnswers, DoubleRoundingOfTheSum)
          0x1.0000000000002p+0},
         {"subtraction across a power of two", 1.0, -0x1.00001p-54, 1.0},
         {"subtraction across a power of two, below zero", -1.0, 0x1.00001p-54, -1.0},
+        {"64-bit tie to even, then double tie to even", 1.0, 0x1.002p-53, 1.0},
     };
     check_add_table(table);
     // Each of these is a case where a plain double addition differs.
@@ -209,10 +210,16 @@ TEST(ExtendedMeanScaleKnownAnswers, TinyAndSubnormalSums)
         {"30 units: 2.5 units, tie to even 2", 30 * MinSub, 2 * MinSub},
         {"-30 units", -30 * MinSub, -2 * MinSub},
         {"12 units", 12 * MinSub, MinSub},
+        {"5 units: below half a unit", 5 * MinSub, 0.0},
+        {"7 units: mean between half a unit and one unit", 7 * MinSub, MinSub},
+        {"11 units", 11 * MinSub, MinSub},
         {"smallest normal", DBL_MIN, 0x0.1555555555555p-1022},
         {"normal sum with a subnormal tie as mean", 0x1.8000000000003p-1021, 0x0.4p-1022},
         {"normal sum with a normal mean", 0x1p-1018, 0x1.5555555555555p-1022},
         {"subnormal sum", 0x0.012688b70e62bp-1022, 0x0.00188b6496884p-1022},
+        // Rounding to 53 significant bits before the subnormal grid would
+        // give 0x0.e0ba5c9996ef8p-1022.
+        {"no intermediate 53-bit rounding", 0x1.51178ae662675p-1019, 0x0.e0ba5c9996ef9p-1022},
     });
 }
 
@@ -531,14 +538,17 @@ TEST_F(ExtendedRandom, MeanScaleOfOneDecimalSums)
     check.expect_digest(0x30bb6f54aacd2ac6u);
 }
 
-// Sums whose mean lies below the normal range, half of them built as
-// 3 * (2q + 1) * 2^-1073 (mean an exact subnormal halfway point plus the
-// factor's excess) or one unit beside it.
+// Sums whose mean lies below the normal range: random ones, sums of a few
+// smallest subnormals (means near zero and the smallest subnormal), and sums
+// built as 3 * (2q + 1) * 2^-1073 (mean an exact subnormal halfway point plus
+// the factor's excess) or one unit beside them.
 TEST_F(ExtendedRandom, MeanScaleOfTinySums)
 {
-    for (int i = 0; i < 1'000'000; ++i) {
-        if ((i & 1) == 0) {
+    for (int i = 0; i < 1'200'000; ++i) {
+        if (i % 3 == 0) {
             check.scale_case(random_with_field(rng, below(rng, 8)));
+        } else if (i % 3 == 1) {
+            check.scale_case(from_bits(below(rng, 4096) | (rng() & SignMask)));
         } else {
             const std::uint64_t q = below(rng, (std::uint64_t{1} << 53) / 6);
             const double tie = std::ldexp(static_cast<double>(3 * (2 * q + 1)), -1073);
@@ -546,7 +556,7 @@ TEST_F(ExtendedRandom, MeanScaleOfTinySums)
             check.scale_case(from_bits(nudged | (rng() & SignMask)));
         }
     }
-    check.expect_digest(0xffe336c87afc3bf3u);
+    check.expect_digest(0x1d5855aff164cf32u);
 }
 
 // Whole records: one-decimal months, missing months, and months with full

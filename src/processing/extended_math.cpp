@@ -95,9 +95,9 @@ Wide subtract(Wide x, Wide y)
     return r;
 }
 
-// Shift right by d >= 0; any bit shifted out is ORed into bit 0 ("sticky"),
-// which keeps both round-to-nearest decisions exact as long as bit 0 lies
-// at least two places below the rounding position.
+// Shift right by d >= 0; any bit shifted out is ORed into bit 0 ("sticky").
+// Bit 0 lies far below the 64-bit rounding position, so the rounded result
+// is that of the exact sum.
 Wide shift_right_sticky(Wide x, int d)
 {
     if (d == 0) {

@@ -1,0 +1,144 @@
+// The token reader against the plain reference reader, token by token, on
+// arbitrary bytes read through buffers of every size, so that numbers and
+// codes split across refills, carriage returns at piece ends and a Ctrl-Z
+// anywhere are all met. Every real must also be what strtod makes of the
+// same token.
+//
+// Input: byte 0 picks the buffer size, byte 1 the number of token kinds,
+// then one byte per kind (int, real, skipped real, text), read in turn and
+// over again; the remaining bytes are the text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "input/token_reader.h"
+#include "reference_tokens.h"
+
+namespace {
+
+enum class Kind { Int, Real, SkipReal, Text };
+
+std::size_t buffer_size_for(unsigned char choice) {
+    // Mostly tiny buffers, where every token meets a refill; now and then the
+    // sizes a real run uses.
+    if (choice < 224) return 1 + choice % 32;
+    return std::size_t{1} << (5 + (choice - 224) % 13);
+}
+
+std::string printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        if (out.size() > 400) {
+            out += "... (" + std::to_string(bytes.size()) + " bytes)";
+            break;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void disagree(std::size_t token, const char* kind, const std::string& what) {
+    std::fprintf(stderr, "token_reader_fuzz: token %zu (%s): %s\n", token, kind, what.c_str());
+    std::abort();
+}
+
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+const char* kind_name(Kind kind) {
+    switch (kind) {
+    case Kind::Int: return "int";
+    case Kind::Real: return "real";
+    case Kind::SkipReal: return "skipped real";
+    case Kind::Text: return "text";
+    }
+    return "?";
+}
+
+// One read of each reader; gives back whether both succeeded.
+bool read_both(Kind kind, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
+    switch (kind) {
+    case Kind::Int: {
+        std::int32_t got = 0, want = 0;
+        bool ok = read_int(real_reader, got);
+        bool want_ok = reference_int(reference, want);
+        if (ok != want_ok) disagree(token, kind_name(kind), ok ? "reader succeeded, reference failed" : "reader failed, reference succeeded");
+        if (ok && got != want) disagree(token, kind_name(kind), std::to_string(got) + " != " + std::to_string(want));
+        return ok;
+    }
+    case Kind::Real:
+    case Kind::SkipReal: {
+        std::string text;
+        bool want_ok = reference_real_text(reference, text);
+        double got = 0.0;
+        bool ok = kind == Kind::Real ? read_real(real_reader, got) : skip_real(real_reader);
+        if (ok != want_ok)
+            disagree(token, kind_name(kind),
+                     std::string(ok ? "reader succeeded" : "reader failed") + ", reference token \"" + printable(text) + "\"");
+        if (ok && kind == Kind::Real) {
+            char* stop = nullptr;
+            double want = std::strtod(text.c_str(), &stop);
+            if (*stop != '\0') disagree(token, kind_name(kind), "strtod stopped inside \"" + printable(text) + "\"");
+            if (bits_of(got) != bits_of(want)) {
+                char line[128];
+                std::snprintf(line, sizeof line, "%a != strtod %a for ", got, want);
+                disagree(token, kind_name(kind), line + printable(text));
+            }
+        }
+        return ok;
+    }
+    case Kind::Text: {
+        std::string got, want;
+        bool ok = read_text(real_reader, got);
+        bool want_ok = reference_text(reference, want);
+        if (ok != want_ok) disagree(token, kind_name(kind), ok ? "reader succeeded, reference failed" : "reader failed, reference succeeded");
+        if (ok && got != want) disagree(token, kind_name(kind), "\"" + printable(got) + "\" != \"" + printable(want) + "\"");
+        return ok;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    std::size_t buffer_size = buffer_size_for(data[0]);
+    std::size_t kind_count = 1 + (data[1] & 15u);
+    if (size < 2 + kind_count) return 0;
+    Kind kinds[16];
+    for (std::size_t i = 0; i < kind_count; ++i) kinds[i] = static_cast<Kind>(data[2 + i] % 4);
+    const char* text = reinterpret_cast<const char*>(data + 2 + kind_count);
+    std::size_t text_size = size - 2 - kind_count;
+
+    ReadBuffer buffer = make_read_buffer(buffer_size);
+    TokenReader real_reader = open_token_reader_on_text(std::string_view(text, text_size), buffer);
+    ReferenceReader reference = reference_reader(text, text_size);
+
+    // Every successful read takes at least one byte, so the walk is bounded
+    // by the text; a few reads after the first failure check that the reader
+    // stays ended.
+    std::size_t token = 0;
+    std::size_t reads_after_end = 0;
+    while (reads_after_end < 4) {
+        if (token > text_size + 4) disagree(token, "walk", "more tokens than bytes");
+        bool ok = read_both(kinds[token % kind_count], token, real_reader, reference);
+        if (!ok) ++reads_after_end;
+        if (!ok && !real_reader.ended) disagree(token, "walk", "a failed read left the reader readable");
+        ++token;
+    }
+    close_token_reader(real_reader);
+    return 0;
+}

@@ -1,0 +1,384 @@
+// Whole runs in a scratch folder, on run parameters, station lists and
+// station data files cut from the fuzz input. Each run is checked for what
+// must hold whatever the input: the console listing and the selection report
+// match the station list, flags are 0 or 1, means lines have their fixed
+// form, every line ends in CR LF, and no file other than the two result files
+// appears. The results are also compared with what the reference reader says
+// the run should give.
+//
+// Input: pieces separated by "|~|": info.dat, tabl.dat, then the station data
+// files, one for each distinct code of the station list in list order (as far
+// as there are pieces), so that some stations have data and the rest none.
+// Set WHOLE_RUN_FUZZ_STDERR=1 to leave standard error alone during the run,
+// to see a sanitizer report from inside it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "processing/means.h"
+#include "reference_tokens.h"
+#include "run_driver.h"
+
+namespace {
+
+constexpr std::string_view Separator = "|~|";
+
+std::string base_folder;  // holds the work folder and the captured console
+std::string work_folder;
+bool keep_stderr = false;
+
+std::string printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        if (out.size() > 400) {
+            out += "...";
+            break;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void violated(const std::string& what) {
+    std::fprintf(stderr, "whole_run_fuzz: %s\n", what.c_str());
+    std::abort();
+}
+
+[[noreturn]] void system_failed(const char* what) {
+    std::fprintf(stderr, "whole_run_fuzz: %s: %s\n", what, std::strerror(errno));
+    std::abort();
+}
+
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) system_failed("opendir");
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void clear_folder(const std::string& folder) {
+    for (const std::string& name : folder_names(folder))
+        if (::unlink((folder + "/" + name).c_str()) != 0) system_failed("unlink");
+}
+
+void remove_scratch() {
+    if (base_folder.empty()) return;
+    clear_folder(work_folder);
+    ::rmdir(work_folder.c_str());
+    ::unlink((base_folder + "/console.out").c_str());
+    ::unlink((base_folder + "/errors.out").c_str());
+    ::rmdir(base_folder.c_str());
+}
+
+void write_whole(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) system_failed("create input file");
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) system_failed("write input file");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+}
+
+// Gives back false when the file does not exist.
+bool read_whole(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) system_failed("read result file");
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string_view> cut_pieces(std::string_view input) {
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        std::size_t at = input.find(Separator);
+        if (at == std::string_view::npos) break;
+        pieces.push_back(input.substr(0, at));
+        input.remove_prefix(at + Separator.size());
+    }
+    pieces.push_back(input);
+    return pieces;
+}
+
+// A station data file name the file system can hold in the work folder.
+bool can_create(const std::string& name) {
+    return name.size() <= NAME_MAX && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string station_name(const std::string& code) { return "t" + code + "r.dat"; }
+
+// The lines of a result file or the console, each of which must end in CR LF.
+std::vector<std::string> crlf_lines(const std::string& text, const char* what) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string::npos) violated(std::string(what) + ": last line has no line end");
+        if (lf == start || text[lf - 1] != '\r') violated(std::string(what) + ": a line ends in LF without CR");
+        std::string line = text.substr(start, lf - 1 - start);
+        if (line.find('\r') != std::string::npos) violated(std::string(what) + ": a lone CR inside a line");
+        lines.push_back(line);
+        start = lf + 1;
+    }
+    return lines;
+}
+
+bool is_plain_integer(const std::string& text) {
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i >= text.size()) return false;
+    if (text[i] == '0' && (text.size() > i + 1 || i == 1)) return false;  // no leading zeros, no -0
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+std::string general_6(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+void check_means_line(const std::string& line, const RunParameters& parameters) {
+    std::size_t space = line.find(' ');
+    if (space == std::string::npos || space == 0 || line.find(' ', space + 1) != std::string::npos)
+        violated("means line without exactly one space: \"" + printable(line) + "\"");
+    std::string year = line.substr(0, space);
+    std::string mean = line.substr(space + 1);
+    if (!is_plain_integer(year) || year.size() > 11) violated("means line year not plain decimal: \"" + printable(line) + "\"");
+    long long year_value = std::strtoll(year.c_str(), nullptr, 10);
+    if (year_value < parameters.period_start || year_value > parameters.period_end)
+        violated("means line outside the period: \"" + printable(line) + "\"");
+    if (mean.empty() || general_6(std::strtod(mean.c_str(), nullptr)) != mean)
+        violated("means line mean not in six-digit general form: \"" + printable(line) + "\"");
+    if (std::fabs(std::strtod(mean.c_str(), nullptr)) > 100.0) violated("mean of magnitude above 100: \"" + printable(line) + "\"");
+}
+
+// What the run must give, taken with the reference reader.
+struct Expected {
+    bool parameters_read = false;
+    RunParameters parameters;
+    std::vector<std::string> codes;  // every station entry, in list order
+    std::string console;
+    std::string report;
+    std::string means;
+};
+
+Expected expect_run(const std::string_view* info, const std::string_view* list,
+                    const std::vector<std::pair<std::string, std::string_view>>& stations) {
+    Expected e;
+    if (!info) return e;
+    ReferenceReader p = reference_reader(info->data(), info->size());
+    RunParameters& rp = e.parameters;
+    if (!reference_int(p, rp.period_start) || !reference_int(p, rp.period_end) || !reference_int(p, rp.carried_value))
+        return e;
+    e.parameters_read = true;
+    e.report = std::to_string(rp.period_start) + " " + std::to_string(rp.period_end) + " " +
+               std::to_string(rp.carried_value) + "\r\n";
+    if (!list) return e;
+
+    ReferenceReader l = reference_reader(list->data(), list->size());
+    ReferenceEntry entry;
+    while (reference_station_entry(l, entry)) {
+        e.codes.push_back(entry.code);
+        std::string name = station_name(entry.code);
+        e.console += name + "\r\n";
+        const std::string_view* data = nullptr;
+        for (const auto& station : stations)
+            if (station.first == name) data = &station.second;
+
+        std::vector<ReferenceRecord> records;
+        if (data) {
+            ReferenceReader s = reference_reader(data->data(), data->size());
+            ReferenceRecord record;
+            while (reference_year_record(s, record)) records.push_back(record);
+        }
+        bool selected = !records.empty() && records.front().year <= rp.period_start && records.back().year >= rp.period_end;
+        e.report += selected ? "1\r\n" : "0\r\n";
+        if (!selected) continue;
+        for (const ReferenceRecord& record : records) {
+            if (record.year < rp.period_start || record.year > rp.period_end) continue;
+            e.means += std::to_string(record.year) + " " + general_6(annual_mean(record.months)) + "\r\n";
+        }
+    }
+    return e;
+}
+
+int run_with_console(std::string& console, std::string& errors) {
+    std::string console_path = base_folder + "/console.out";
+    std::string errors_path = base_folder + "/errors.out";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int saved_out = ::dup(STDOUT_FILENO);
+    int saved_err = ::dup(STDERR_FILENO);
+    int out = ::open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (saved_out < 0 || saved_err < 0 || out < 0 || err < 0) system_failed("console capture");
+    ::dup2(out, STDOUT_FILENO);
+    if (!keep_stderr) ::dup2(err, STDERR_FILENO);
+
+    auto storage = std::make_unique<WorkingStorage>();
+    prepare_working_storage(*storage);
+    int status = run_station_means(*storage);
+    storage.reset();
+
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_err, STDERR_FILENO);
+    ::close(saved_out);
+    ::close(saved_err);
+    ::close(out);
+    ::close(err);
+    read_whole(console_path, console);
+    read_whole(errors_path, errors);
+    return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/whole_run_fuzz_XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    if (!::mkdtemp(path.data())) system_failed("mkdtemp");
+    base_folder = path.data();
+    work_folder = base_folder + "/work";
+    if (::mkdir(work_folder.c_str(), 0755) != 0) system_failed("mkdir");
+    if (::chdir(work_folder.c_str()) != 0) system_failed("chdir");
+    const char* keep = std::getenv("WHOLE_RUN_FUZZ_STDERR");
+    keep_stderr = keep && *keep && *keep != '0';
+    std::atexit(remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> pieces = cut_pieces(input);
+
+    // The input files: info.dat, tabl.dat, and station data files named after
+    // the station list's codes, first come first served.
+    std::set<std::string> inputs;
+    const std::string_view* info = nullptr;
+    const std::string_view* list = nullptr;
+    std::vector<std::pair<std::string, std::string_view>> stations;
+    if (pieces.size() > 0) {
+        info = &pieces[0];
+        write_whole("info.dat", pieces[0]);
+        inputs.insert("info.dat");
+    }
+    if (pieces.size() > 1) {
+        list = &pieces[1];
+        write_whole("tabl.dat", pieces[1]);
+        inputs.insert("tabl.dat");
+        ReferenceReader l = reference_reader(list->data(), list->size());
+        ReferenceEntry entry;
+        std::size_t next_piece = 2;
+        while (next_piece < pieces.size() && reference_station_entry(l, entry)) {
+            std::string name = station_name(entry.code);
+            if (!can_create(name) || inputs.count(name)) continue;
+            write_whole(name, pieces[next_piece]);
+            inputs.insert(name);
+            stations.emplace_back(name, pieces[next_piece]);
+            ++next_piece;
+        }
+    }
+    Expected expected = expect_run(info, list, stations);
+
+    std::string console, errors;
+    int status = run_with_console(console, errors);
+
+    std::set<std::string> after;
+    for (const std::string& name : folder_names(work_folder)) after.insert(name);
+    std::set<std::string> allowed = inputs;
+    if (expected.parameters_read) {
+        allowed.insert("info_out.dat");
+        allowed.insert("m_out.dat");
+    }
+    if (after != allowed) {
+        std::string names;
+        for (const std::string& name : after) names += " \"" + printable(name) + "\"";
+        violated("folder holds other files than the inputs and results:" + names);
+    }
+
+    if (!expected.parameters_read) {
+        // No period: nothing listed, no result file, one message naming info.dat.
+        if (status != 1) violated("run without run parameters ended with status " + std::to_string(status));
+        if (!console.empty()) violated("run without run parameters wrote a console listing");
+        if (!keep_stderr) {
+            std::vector<std::string> lines = crlf_lines(errors, "standard error");
+            if (lines.size() != 1 || lines[0].find("\"info.dat\"") == std::string::npos)
+                violated("run without run parameters: not one error line naming info.dat: " + printable(errors));
+        }
+        clear_folder(work_folder);
+        return 0;
+    }
+
+    if (status != 0) violated("complete run ended with status " + std::to_string(status));
+    if (!keep_stderr && !errors.empty()) violated("complete run wrote to standard error: " + printable(errors));
+
+    std::string report, means;
+    read_whole("info_out.dat", report);
+    read_whole("m_out.dat", means);
+
+    // What holds whatever the reference says: one listing line and one flag
+    // line per station entry, flags 0 or 1, means lines in their form.
+    std::size_t entries = expected.codes.size();
+    std::vector<std::string> console_lines = crlf_lines(console, "console listing");
+    std::vector<std::string> report_lines = crlf_lines(report, "info_out.dat");
+    std::vector<std::string> means_lines = crlf_lines(means, "m_out.dat");
+    if (console_lines.size() != entries)
+        violated("console listing has " + std::to_string(console_lines.size()) + " lines for " + std::to_string(entries) + " station entries");
+    if (report_lines.size() != 1 + entries)
+        violated("info_out.dat has " + std::to_string(report_lines.size()) + " lines for " + std::to_string(entries) + " station entries");
+    for (std::size_t i = 1; i < report_lines.size(); ++i)
+        if (report_lines[i] != "0" && report_lines[i] != "1") violated("flag line \"" + printable(report_lines[i]) + "\"");
+    for (std::size_t i = 0; i < console_lines.size(); ++i)
+        if (console_lines[i] != station_name(expected.codes[i]))
+            violated("console line " + std::to_string(i) + " is \"" + printable(console_lines[i]) + "\"");
+    for (const std::string& line : means_lines) check_means_line(line, expected.parameters);
+
+    // And exactly what the reference reading of the same files gives.
+    if (report != expected.report) violated("info_out.dat differs: \"" + printable(report) + "\" expected \"" + printable(expected.report) + "\"");
+    if (means != expected.means) violated("m_out.dat differs: \"" + printable(means) + "\" expected \"" + printable(expected.means) + "\"");
+    if (console != expected.console) violated("console listing differs from the reference");
+
+    clear_folder(work_folder);
+    return 0;
+}

@@ -1,0 +1,735 @@
+// The token rules by which the text of info.dat, the station list and the
+// station data files becomes integers, reals and station codes. Every case is
+// read through buffers of many sizes, so every token is also met split across
+// refills, and through real files in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "input/token_reader.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+enum class Kind { Int, Real, Text };
+
+struct Step {
+    Kind kind;
+    bool ok;
+    std::int32_t int_value = 0;
+    // Real: the token as written, whose strtod value is expected (CRs are
+    // removed before converting). Text: the expected token.
+    std::string expected;
+};
+
+Step int_ok(std::int32_t value) { return {Kind::Int, true, value, {}}; }
+Step int_fails() { return {Kind::Int, false, 0, {}}; }
+Step real_ok(std::string as_written) { return {Kind::Real, true, 0, std::move(as_written)}; }
+Step real_fails() { return {Kind::Real, false, 0, {}}; }
+Step text_ok(std::string token) { return {Kind::Text, true, 0, std::move(token)}; }
+Step text_fails() { return {Kind::Text, false, 0, {}}; }
+
+// One piece of file text and the reads made on it, in order. When no read
+// fails, the text must be used up afterwards: a further read_text fails.
+struct TokenCase {
+    std::string name;
+    std::string text;
+    std::vector<Step> steps;
+};
+
+std::string without_carriage_returns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// What the C library's decimal conversion makes of the token: the value every
+// real read must reproduce bit for bit.
+double strtod_value(const std::string& as_written) {
+    std::string token = without_carriage_returns(as_written);
+    char* end = nullptr;
+    double value = std::strtod(token.c_str(), &end);
+    EXPECT_EQ(end, token.c_str() + token.size()) << "strtod does not take the whole expected token";
+    return value;
+}
+
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// Short and printable, for failure messages about tokens up to a megabyte long.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text.substr(0, 60)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (text.size() > 60) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string repeated(char c, std::size_t count) { return std::string(count, c); }
+
+// The decimal digits of m × 2^k.
+std::string exact_binary_integer(std::uint64_t m, int k) {
+    std::vector<int> digits;  // least significant first
+    for (; m > 0; m /= 10) digits.push_back(static_cast<int>(m % 10));
+    for (int i = 0; i < k; ++i) {
+        int carry = 0;
+        for (int& d : digits) {
+            int v = d * 2 + carry;
+            d = v % 10;
+            carry = v / 10;
+        }
+        if (carry > 0) digits.push_back(carry);
+    }
+    std::string whole;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) whole += static_cast<char>('0' + *it);
+    return whole;
+}
+
+// The exact decimal expansion of m × 2^-e: a real that lies exactly halfway
+// between two doubles needs all of these digits to be rounded right.
+std::string exact_binary_fraction(std::uint64_t m, int e) {
+    std::vector<int> digits;  // least significant first
+    for (; m > 0; m /= 10) digits.push_back(static_cast<int>(m % 10));
+    for (int i = 0; i < e; ++i) {  // m × 2^-e = m × 5^e × 10^-e
+        int carry = 0;
+        for (int& d : digits) {
+            int v = d * 5 + carry;
+            d = v % 10;
+            carry = v / 10;
+        }
+        while (carry > 0) {
+            digits.push_back(carry % 10);
+            carry /= 10;
+        }
+    }
+    std::string whole;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) whole += static_cast<char>('0' + *it);
+    if (whole.size() <= static_cast<std::size_t>(e)) whole.insert(0, static_cast<std::size_t>(e) + 1 - whole.size(), '0');
+    whole.insert(whole.size() - static_cast<std::size_t>(e), ".");
+    return whole;
+}
+
+constexpr std::size_t Megabyte = 1'000'000;
+
+std::vector<TokenCase> token_cases() {
+    std::vector<TokenCase> cases = {
+        // Integers: years, the run parameters and aux_int.
+        {"integer_plain", "1951", {int_ok(1951)}},
+        {"integer_leading_zeros_are_decimal", "0042 010 -007", {int_ok(42), int_ok(10), int_ok(-7)}},
+        {"integer_sign_apart_from_digits", "- 5", {int_ok(-5)}},
+        {"integer_sign_at_line_end_digits_on_next_line", "-\n5 +\r\n\t\v\f7", {int_ok(-5), int_ok(7)}},
+        {"integer_largest", "2147483647 +2147483647", {int_ok(2147483647), int_ok(2147483647)}},
+        {"integer_smallest", "-2147483648", {int_ok(-2147483647 - 1)}},
+        {"integer_limits_with_leading_zeros", "000000000000002147483647 -000000000000002147483648",
+         {int_ok(2147483647), int_ok(-2147483647 - 1)}},
+        {"integer_one_past_largest_fails", "2147483648", {int_fails()}},
+        {"integer_one_past_smallest_fails", "-2147483649", {int_fails()}},
+        {"integer_wraps_32_bits_fails", "4294967296", {int_fails()}},
+        {"integer_wraps_64_bits_fails", "18446744073709551616", {int_fails()}},
+        {"integer_ten_times_largest_fails", "21474836470", {int_fails()}},
+        {"integer_thirty_digits_fails", "-123456789012345678901234567890", {int_fails()}},
+        {"integer_failure_ends_reader_before_next_token", "2147483648 5", {int_fails(), int_fails()}},
+        {"integer_no_base_prefix", "0x10", {int_ok(0), int_fails()}},
+        {"integer_no_base_prefix_x_starts_next_read", "0x10", {int_ok(0), text_ok("x10")}},
+        {"integer_year_written_as_real", "1990.0", {int_ok(1990), real_ok(".0")}},
+        {"integer_sign_alone_fails", "-", {int_fails()}},
+        {"integer_sign_then_blanks_to_end_fails", "+ \n ", {int_fails()}},
+        {"integer_two_signs_fail", "--5", {int_fails()}},
+        {"integer_sign_then_letter_fails", "- x", {int_fails()}},
+        {"integer_letter_fails", "x1", {int_fails()}},
+        {"integer_at_decimal_point_fails", ".5", {int_fails()}},
+        {"integer_at_comma_fails", ",5", {int_fails()}},
+        {"integer_ends_at_letter", "12ab", {int_ok(12), text_ok("ab")}},
+        {"integer_after_plus_sign", "+0", {int_ok(0)}},
+        {"integer_negative_zero", "-0", {int_ok(0)}},
+
+        // Reals: the monthly values and the station entry's aux reals.
+        {"real_integer_form", "5", {real_ok("5")}},
+        {"real_no_digits_before_point", ".5", {real_ok(".5")}},
+        {"real_no_digits_after_point", "5.", {real_ok("5.")}},
+        {"real_negative_no_leading_digit", "-.5", {real_ok("-.5")}},
+        {"real_plus_sign", "+7", {real_ok("+7")}},
+        {"real_exponent", "1e3", {real_ok("1e3")}},
+        {"real_capital_exponent_negative", "2.5E-2", {real_ok("2.5E-2")}},
+        {"real_exponent_plus_sign", "1.5e+2 1E5", {real_ok("1.5e+2"), real_ok("1E5")}},
+        {"real_exponent_after_bare_point", "1.e2 5.E-1", {real_ok("1.e2"), real_ok("5.E-1")}},
+        {"real_two_run_together_with_sign", "12.5-3.0", {real_ok("12.5"), real_ok("-3.0")}},
+        {"real_two_run_together_with_plus", "1e2+3", {real_ok("1e2"), real_ok("+3")}},
+        {"real_sign_apart_from_digits", "- 5", {real_ok("-5")}},
+        {"real_sign_on_one_line_digits_on_next", "-\n.5 +\r\n2.5", {real_ok("-.5"), real_ok("+2.5")}},
+        {"real_second_point_starts_next_real", "1.5.5", {real_ok("1.5"), real_ok(".5")}},
+        {"real_exponent_ends_at_point", "5e3.5", {real_ok("5e3"), real_ok(".5")}},
+        {"real_decimal_comma", "1,5", {real_ok("1"), real_fails()}},
+        {"real_decimal_comma_then_integer", "1,5", {real_ok("1"), int_fails()}},
+        {"real_exponent_letter_without_digits_fails", "1.5e", {real_fails()}},
+        {"real_exponent_sign_without_digits_fails", "1.5E+", {real_fails()}},
+        {"real_exponent_minus_without_digits_fails", "1.5e- 3", {real_fails()}},
+        {"real_no_blank_inside_exponent", "1.5e 3", {real_fails()}},
+        {"real_exponent_letter_then_letter_fails", "2ex", {real_fails()}},
+        {"real_d_is_no_exponent_letter", "1.5d3", {real_ok("1.5"), real_fails()}},
+        {"real_d_is_no_exponent_letter_integer_next", "1.5d3", {real_ok("1.5"), int_fails()}},
+        {"real_infinity_word_fails", "inf", {real_fails()}},
+        {"real_infinity_long_word_fails", "-infinity", {real_fails()}},
+        {"real_nan_word_fails", "nan", {real_fails()}},
+        {"real_hexadecimal_reads_zero_then_x_fails", "0x1p3", {real_ok("0"), real_fails()}},
+        {"real_hexadecimal_x_starts_next_read", "0x1A", {real_ok("0"), text_ok("x1A")}},
+        {"real_point_alone_fails", ".", {real_fails()}},
+        {"real_point_then_blank_fails", ". 5", {real_fails()}},
+        {"real_sign_alone_fails", "-", {real_fails()}},
+        {"real_sign_and_point_fails", "-.", {real_fails()}},
+        {"real_exponent_without_mantissa_fails", "e5", {real_fails()}},
+        {"real_point_exponent_without_digits_fails", ".e5", {real_fails()}},
+        {"real_two_signs_fail", "+-5", {real_fails()}},
+        {"real_leading_and_trailing_zeros", "00.500 -000.0", {real_ok("00.500"), real_ok("-000.0")}},
+        {"real_negative_zero", "-0", {real_ok("-0")}},
+        {"real_negative_zero_fraction_exponent", "-0.0e5 -.0", {real_ok("-0.0e5"), real_ok("-.0")}},
+        {"real_exponent_with_many_digits", "1e00000000000000000000000000000000003 2.5E-000000000000000000000000001",
+         {real_ok("1e00000000000000000000000000000000003"), real_ok("2.5E-000000000000000000000000001")}},
+        {"real_exponent_far_beyond_any_counter", "1e99999999999999999999999999 1e-99999999999999999999999999",
+         {real_ok("1e99999999999999999999999999"), real_ok("1e-99999999999999999999999999")}},
+        {"real_zero_with_huge_exponent", "0e99999999999999999999 0.000e-99999999999999999999",
+         {real_ok("0e99999999999999999999"), real_ok("0.000e-99999999999999999999")}},
+        {"real_beyond_range_is_infinite", "1e999 -1e400 1.8e308",
+         {real_ok("1e999"), real_ok("-1e400"), real_ok("1.8e308")}},
+        {"real_largest_double_and_rounding_to_it", "1.7976931348623157e308 1.7976931348623158e308",
+         {real_ok("1.7976931348623157e308"), real_ok("1.7976931348623158e308")}},
+        {"real_tiny_is_subnormal", "1e-320 4.9406564584124654e-324 -2.2250738585072011e-308",
+         {real_ok("1e-320"), real_ok("4.9406564584124654e-324"), real_ok("-2.2250738585072011e-308")}},
+        {"real_tiny_around_half_the_smallest_subnormal", "2.4703282292062328e-324 2.4703282292062327e-324",
+         {real_ok("2.4703282292062328e-324"), real_ok("2.4703282292062327e-324")}},
+        {"real_too_tiny_is_zero", "1e-330 -1e-999 1e-400", {real_ok("1e-330"), real_ok("-1e-999"), real_ok("1e-400")}},
+        {"real_halfway_integers_tie_to_even", "9007199254740993 9007199254740995",
+         {real_ok("9007199254740993"), real_ok("9007199254740995")}},
+        {"real_just_above_halfway_rounds_up", "9007199254740993.0000000000000000000001",
+         {real_ok("9007199254740993.0000000000000000000001")}},
+        {"real_nineteen_digits_and_more", "12345678901234567890 0.1 0.3 123456.789e-3",
+         {real_ok("12345678901234567890"), real_ok("0.1"), real_ok("0.3"), real_ok("123456.789e-3")}},
+
+        // Text tokens: station codes.
+        {"text_runs_to_whitespace_through_digits", "AB12.5", {text_ok("AB12.5")}},
+        {"text_takes_signs_and_points", "12.5-3.0 07", {text_ok("12.5-3.0"), text_ok("07")}},
+        {"text_high_bytes_belong_to_token", "\x80\xff\xe9" "A\xa0\x85 B", {text_ok("\x80\xff\xe9" "A\xa0\x85"), text_ok("B")}},
+        {"text_nul_byte_belongs_to_token", "A\0B C\0"s, {text_ok("A\0B"s), text_ok("C\0"s)}},
+        {"text_at_end_fails", "  \n ", {text_fails()}},
+        {"text_single_character", "7", {text_ok("7")}},
+
+        // Where tokens meet.
+        {"high_byte_ends_integer", "12\x80", {int_ok(12), int_fails()}},
+        {"high_byte_ends_integer_and_starts_text", "12\xff" "3", {int_ok(12), text_ok("\xff" "3")}},
+        {"high_byte_ends_real", "1.5\xa0" "7", {real_ok("1.5"), real_fails()}},
+        {"high_byte_ends_real_and_starts_text", "1.5\x85", {real_ok("1.5"), text_ok("\x85")}},
+        {"nul_byte_ends_number", "5\0" "6"s, {int_ok(5), text_ok("\0" "6"s)}},
+        {"nul_byte_is_not_whitespace", "\0" "5"s, {int_fails()}},
+        {"no_break_space_is_not_whitespace", "\xa0" "5", {int_fails()}},
+        {"next_line_byte_is_not_whitespace", "\x85" "5", {real_fails()}},
+        {"no_break_space_does_not_end_text", "AB\xa0" "CD", {text_ok("AB\xa0" "CD")}},
+
+        // Whitespace is exactly six bytes; carriage returns vanish before any
+        // token is read, so one inside a token joins its halves.
+        {"each_whitespace_byte_separates", "1 2\t3\n4\v5\f6", {int_ok(1), int_ok(2), int_ok(3), int_ok(4), int_ok(5), int_ok(6)}},
+        {"whitespace_bytes_separate_text", "a b\tc\nd\ve\ff", {text_ok("a"), text_ok("b"), text_ok("c"), text_ok("d"), text_ok("e"), text_ok("f")}},
+        {"other_control_bytes_are_not_whitespace", "a\x01\x08\x0e\x1b\x1f\x7f" "b", {text_ok("a\x01\x08\x0e\x1b\x1f\x7f" "b")}},
+        {"carriage_return_inside_integer_joins", "1\r2", {int_ok(12)}},
+        {"carriage_returns_inside_real_join", "1\r.\r5\re\r-\r3", {real_ok("1\r.\r5\re\r-\r3")}},
+        {"carriage_return_between_tokens_joins_them", "AB\rCD 12\r\r34", {text_ok("ABCD"), int_ok(1234)}},
+        {"bare_carriage_return_line_ends_join_lines", "1.5\r2.5\r", {real_ok("1.5\r2"), real_ok(".5\r")}},
+        {"crlf_line_ends_read_as_line_feeds", "1\r\n2\r\n\r\n3\r\n", {int_ok(1), int_ok(2), int_ok(3)}},
+        {"carriage_return_between_sign_and_digits", "-\r5", {int_ok(-5)}},
+        {"carriage_return_inside_exponent", "1e\r5", {real_ok("1e\r5")}},
+        {"only_carriage_returns_is_empty_text", "\r\r\r", {int_fails()}},
+        {"carriage_returns_around_whitespace", "\r 7 \r", {int_ok(7)}},
+
+        // Ctrl-Z ends the text; nothing after it is ever read.
+        {"ctrl_z_at_end", "1 2\r\n\x1a", {int_ok(1), int_ok(2), int_fails()}},
+        {"ctrl_z_ends_integer", "12\x1a" "34", {int_ok(12), int_fails()}},
+        {"ctrl_z_ends_real", "1.5\x1a" "e3", {real_ok("1.5"), real_fails()}},
+        {"ctrl_z_cuts_exponent_short", "1.5e\x1a" "3", {real_fails()}},
+        {"ctrl_z_ends_text_token", "AB\x1a" "CD", {text_ok("AB"), text_fails()}},
+        {"ctrl_z_after_sign", "-\x1a" "5", {int_fails()}},
+        {"ctrl_z_at_start", "\x1a" "1951", {int_fails()}},
+        {"text_after_ctrl_z_never_read", "7\n\x1a\n8\n\x1a" "9", {int_ok(7), int_fails()}},
+        {"carriage_return_before_ctrl_z", "1\r\x1a" "2", {int_ok(1), int_fails()}},
+
+        // Empty and blank text.
+        {"empty_text_integer", "", {int_fails()}},
+        {"empty_text_real", "", {real_fails()}},
+        {"empty_text_text", "", {text_fails()}},
+        {"whitespace_only", " \t\n\v\f\r\n  ", {real_fails()}},
+        {"blank_run_before_token", std::string(5000, ' ') + "\n\n\t42", {int_ok(42)}},
+
+        // A failed read ends the reader: a token that would read is not read.
+        {"failed_read_ends_reader", "x 5 AB", {int_fails(), text_fails()}},
+        {"failed_real_ends_reader", "1.5e x", {real_fails(), text_fails()}},
+        {"reads_at_end_of_text_keep_failing", "5", {int_ok(5), int_fails(), real_fails(), text_fails()}},
+    };
+
+    return cases;
+}
+
+// Long reals: the value must still round as the whole token does. Built only
+// by the test that reads them, as they take megabytes.
+std::string zeros() { return repeated('0', Megabyte); }
+std::string nines() { return repeated('9', Megabyte); }
+std::string three_thousand_digits() {
+    std::string digits;
+    for (int i = 0; i < 300; ++i) digits += "1234567890";
+    return digits;
+}
+const std::string AMillionAndOne = std::to_string(Megabyte + 1);
+
+// One real token whose value is strtod's of the same text.
+TokenCase single_real(const char* name, const std::string& token) { return {name, token, {real_ok(token)}}; }
+
+// Exactly halfway between two doubles, in all the hundreds of digits that
+// takes: just below the smallest normal double, above the largest double,
+// and just above 1.
+std::string halfway_below_smallest_normal() { return exact_binary_fraction((std::uint64_t{1} << 53) - 3, 1075); }
+std::string halfway_above_largest_double() { return exact_binary_integer((std::uint64_t{1} << 54) - 1, 970); }
+std::string halfway_above_one() { return exact_binary_fraction((std::uint64_t{1} << 53) + 1, 53); }
+
+struct LongCase {
+    const char* name;
+    TokenCase (*build)(const char* name);
+};
+
+const LongCase LongCases[] = {
+    {"real_three_thousand_digit_fraction", [](const char* n) { return single_real(n, "0." + three_thousand_digits()); }},
+    {"real_three_thousand_digit_mantissa_scaled_down",
+     [](const char* n) { return single_real(n, three_thousand_digits() + "e-2990"); }},
+    {"real_three_thousand_digit_mantissa_beyond_range",
+     [](const char* n) { return single_real(n, "-" + three_thousand_digits()); }},
+    {"real_megabyte_of_zeros_then_one", [](const char* n) { return single_real(n, "0." + zeros() + "1"); }},
+    {"real_megabyte_of_zeros_then_one_scaled_back",
+     [](const char* n) { return single_real(n, "0." + zeros() + "1e" + AMillionAndOne); }},
+    {"real_megabyte_of_nines_fraction",
+     [](const char* n) {
+         return TokenCase{n, "0." + nines() + " -1." + nines(), {real_ok("0." + nines()), real_ok("-1." + nines())}};
+     }},
+    {"real_megabyte_of_nines_mantissa_scaled_down", [](const char* n) { return single_real(n, nines() + "e-1000000"); }},
+    {"real_megabyte_mantissa_beyond_range", [](const char* n) { return single_real(n, nines()); }},
+    {"real_halfway_then_megabyte_of_zeros_ties_to_even",
+     [](const char* n) { return single_real(n, "9007199254740993." + zeros()); }},
+    {"real_halfway_then_far_nonzero_digit_rounds_up",
+     [](const char* n) { return single_real(n, "9007199254740993." + zeros() + "1"); }},
+    {"real_halfway_mantissa_then_far_nonzero_digit_rounds_up",
+     [](const char* n) { return single_real(n, "9007199254740993" + zeros() + "1e-" + AMillionAndOne); }},
+    {"real_halfway_below_smallest_normal_ties_to_even",
+     [](const char* n) { return single_real(n, halfway_below_smallest_normal()); }},
+    {"real_halfway_below_smallest_normal_then_far_one_rounds_up",
+     [](const char* n) { return single_real(n, halfway_below_smallest_normal() + zeros() + "1"); }},
+    {"real_just_under_halfway_below_smallest_normal_rounds_down",
+     [](const char* n) {
+         std::string token = halfway_below_smallest_normal();
+         token.back() = '4';
+         return single_real(n, token + repeated('9', 5000));
+     }},
+    // Rounds to even, which is infinity; a little less is the largest double.
+    {"real_halfway_above_largest_double_is_infinite",
+     [](const char* n) { return single_real(n, halfway_above_largest_double()); }},
+    {"real_just_under_halfway_above_largest_double",
+     [](const char* n) {
+         std::string token = halfway_above_largest_double();
+         token.back() = '1';
+         return single_real(n, token);
+     }},
+    {"real_halfway_above_one_ties_to_even", [](const char* n) { return single_real(n, halfway_above_one()); }},
+    {"real_halfway_above_one_then_far_one_rounds_up",
+     [](const char* n) { return single_real(n, halfway_above_one() + zeros() + "1"); }},
+};
+
+const std::vector<TokenCase>& short_cases() {
+    static const std::vector<TokenCase> cases = token_cases();
+    return cases;
+}
+
+std::size_t case_count() { return short_cases().size() + std::size(LongCases); }
+
+std::string case_name(std::size_t index) {
+    if (index < short_cases().size()) return short_cases()[index].name;
+    return LongCases[index - short_cases().size()].name;
+}
+
+TokenCase case_at(std::size_t index) {
+    if (index < short_cases().size()) return short_cases()[index];
+    const LongCase& c = LongCases[index - short_cases().size()];
+    return c.build(c.name);
+}
+
+// Makes the case's reads on the reader. With `skip`, reals are read with
+// skip_real, whose form rules must be exactly those of read_real.
+void make_reads(TokenReader& reader, const TokenCase& c, bool skip) {
+    bool failed = false;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("read " + std::to_string(i + 1));
+        bool ok = false;
+        switch (step.kind) {
+        case Kind::Int: {
+            std::int32_t value = 123456789;
+            ok = read_int(reader, value);
+            if (ok && step.ok) {
+                EXPECT_EQ(value, step.int_value);
+            }
+            break;
+        }
+        case Kind::Real: {
+            if (skip) {
+                ok = skip_real(reader);
+            } else {
+                double value = 123456789.0;
+                ok = read_real(reader, value);
+                if (ok && step.ok) {
+                    double expected = strtod_value(step.expected);
+                    EXPECT_EQ(bits(value), bits(expected))
+                        << "read " << value << ", strtod gives " << expected << " for " << shown(step.expected);
+                }
+            }
+            break;
+        }
+        case Kind::Text: {
+            std::string token = "previous";
+            ok = read_text(reader, token);
+            if (ok && step.ok) {
+                EXPECT_EQ(shown(token), shown(step.expected));
+            }
+            break;
+        }
+        }
+        EXPECT_EQ(ok, step.ok);
+        if (!ok) failed = true;
+    }
+
+    if (!failed) {
+        // Every byte of the text was meant to be taken by the reads above.
+        std::string rest;
+        EXPECT_FALSE(read_text(reader, rest)) << "text left over: " << shown(rest);
+    }
+    // Ended now: a read fails at once and consumes nothing.
+    EXPECT_TRUE(reader.ended);
+    const char* pos = reader.pos;
+    const char* memory_next = reader.memory_next;
+    std::int32_t value = 0;
+    double real = 0.0;
+    std::string token;
+    EXPECT_FALSE(read_int(reader, value));
+    EXPECT_FALSE(read_real(reader, real));
+    EXPECT_FALSE(skip_real(reader));
+    EXPECT_FALSE(read_text(reader, token));
+    EXPECT_EQ(reader.pos, pos);
+    EXPECT_EQ(reader.memory_next, memory_next);
+}
+
+// 1 to 7 bytes split nearly every token; the default size reads most texts
+// whole; 4 MiB holds even a megabyte-long real in one piece.
+const std::size_t MemoryBufferSizes[] = {1, 2, 3, 7, 64, ReadBufferSize, std::size_t{1} << 22};
+const std::size_t FileBufferSizes[] = {7, 64, ReadBufferSize};
+
+using TokenParam = std::tuple<std::size_t, std::size_t>;  // case index, buffer size
+
+std::string token_param_name(const testing::TestParamInfo<TokenParam>& info) {
+    return case_name(std::get<0>(info.param)) + "_buffer_" + std::to_string(std::get<1>(info.param));
+}
+
+std::vector<std::size_t> case_indexes() {
+    std::vector<std::size_t> indexes(case_count());
+    for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+    return indexes;
+}
+
+class TokenRulesInMemory : public testing::TestWithParam<TokenParam> {};
+
+TEST_P(TokenRulesInMemory, ReadsAsTheRulesSay) {
+    const TokenCase c = case_at(std::get<0>(GetParam()));
+    ReadBuffer buffer = make_read_buffer(std::get<1>(GetParam()));
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "reals skipped" : "reals converted");
+        TokenReader reader = open_token_reader_on_text(c.text, buffer);
+        EXPECT_FALSE(reader.ended);
+        make_reads(reader, c, skip);
+        close_token_reader(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(token_reader, TokenRulesInMemory,
+                         testing::Combine(testing::ValuesIn(case_indexes()), testing::ValuesIn(MemoryBufferSizes)),
+                         token_param_name);
+
+// A fresh empty working folder for each test; input files are opened by
+// plain name in the current directory, as the tool opens them.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device random;
+        previous_ = std::filesystem::current_path();
+        path_ = std::filesystem::temp_directory_path() /
+                ("station_means_tokens_" + std::to_string(random()) + "_" + std::to_string(random()));
+        std::filesystem::create_directory(path_);
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+void write_bytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << name;
+}
+
+class TokenRulesInFiles : public testing::TestWithParam<TokenParam> {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_P(TokenRulesInFiles, ReadsAsTheRulesSay) {
+    const TokenCase c = case_at(std::get<0>(GetParam()));
+    write_bytes("t07r.dat", c.text);
+    ReadBuffer buffer = make_read_buffer(std::get<1>(GetParam()));
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "reals skipped" : "reals converted");
+        TokenReader reader = open_token_reader("t07r.dat", buffer);
+        EXPECT_EQ(reader.open_error, 0);
+        EXPECT_FALSE(reader.ended);
+        make_reads(reader, c, skip);
+        close_token_reader(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(token_reader, TokenRulesInFiles,
+                         testing::Combine(testing::ValuesIn(case_indexes()), testing::ValuesIn(FileBufferSizes)),
+                         token_param_name);
+
+#ifndef _WIN32
+// The lowest free descriptor: unchanged after a reader is opened and closed
+// when the reader keeps no file open behind it.
+int lowest_free_descriptor() {
+    int fd = ::dup(0);
+    if (fd >= 0) ::close(fd);
+    return fd;
+}
+#endif
+
+// How a station file name can fail to name a readable file.
+enum class Unreadable { Missing, Directory, Fifo, PathSeparator, NulInName, EmptyName };
+
+struct OpeningCase {
+    const char* name;
+    Unreadable how;
+    int open_error;  // the reason given back; NotRegularFile for what is no file
+};
+
+class StationFileOpening : public testing::TestWithParam<OpeningCase> {
+protected:
+    ScratchFolder folder_;
+    ReadBuffer buffer_ = make_read_buffer(64);
+};
+
+// Whatever stands behind the name, the reader is ended from the start, every
+// read fails, nothing waits and no file stays open.
+TEST_P(StationFileOpening, GivesReaderEndedFromStart) {
+    std::string name = "tAr.dat";
+    switch (GetParam().how) {
+    case Unreadable::Missing:
+        break;
+    case Unreadable::Directory:
+        std::filesystem::create_directory(name);
+        break;
+    case Unreadable::Fifo:
+#ifdef _WIN32
+        GTEST_SKIP() << "no FIFOs on Windows";
+#else
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0) << std::strerror(errno);
+#endif
+        break;
+    case Unreadable::PathSeparator:
+        std::filesystem::create_directory("sub");
+        write_bytes("sub/tAr.dat", "1951 1 2 3 4 5 6 7 8 9 10 11 12");
+        name = "sub/tAr.dat";
+        break;
+    case Unreadable::NulInName:
+        write_bytes("tA", "1951 1 2 3 4 5 6 7 8 9 10 11 12");
+        name = "tA\0r.dat"s;
+        break;
+    case Unreadable::EmptyName:
+        name.clear();
+        break;
+    }
+#ifndef _WIN32
+    int free_before = lowest_free_descriptor();
+    ::alarm(20);  // a reader that waits for a FIFO's writer would never come back
+#endif
+    TokenReader reader = open_token_reader(name, buffer_);
+#ifndef _WIN32
+    ::alarm(0);
+#endif
+    EXPECT_TRUE(reader.ended);
+    EXPECT_EQ(reader.open_error, GetParam().open_error);
+    std::int32_t year = 0;
+    double month = 0.0;
+    std::string code;
+    EXPECT_FALSE(read_int(reader, year));
+    EXPECT_FALSE(read_real(reader, month));
+    EXPECT_FALSE(skip_real(reader));
+    EXPECT_FALSE(read_text(reader, code));
+    // Closing a reader whose file never opened is harmless, even twice.
+    close_token_reader(reader);
+    close_token_reader(reader);
+#ifndef _WIN32
+    EXPECT_EQ(lowest_free_descriptor(), free_before) << "a file was left open";
+#endif
+}
+
+const OpeningCase OpeningCases[] = {
+    {"missing_file", Unreadable::Missing, ENOENT},
+    {"directory", Unreadable::Directory, NotRegularFile},
+    {"fifo", Unreadable::Fifo, NotRegularFile},
+    {"code_with_path_separator", Unreadable::PathSeparator, ENOENT},
+    {"code_with_nul_byte", Unreadable::NulInName, ENOENT},
+    {"empty_name", Unreadable::EmptyName, ENOENT},
+};
+
+INSTANTIATE_TEST_SUITE_P(token_reader, StationFileOpening, testing::ValuesIn(OpeningCases),
+                         [](const testing::TestParamInfo<OpeningCase>& param) { return std::string(param.param.name); });
+
+// Readers on real files, through buffers that split the tokens and one that
+// holds the whole file.
+class StationFileReading : public testing::TestWithParam<std::size_t> {
+protected:
+    ScratchFolder folder_;
+    ReadBuffer buffer_ = make_read_buffer(GetParam());
+};
+
+TEST_P(StationFileReading, ReopenedFileGivesSameTokensFromItsStart) {
+    write_bytes("tabl.dat", "07 1.5 2.5 3\r\nA -1 .5 4\r\n");
+#ifndef _WIN32
+    int free_before = lowest_free_descriptor();
+#endif
+    std::vector<std::string> passes[2];
+    for (auto& tokens : passes) {
+        TokenReader reader = open_token_reader("tabl.dat", buffer_);
+        std::string token;
+        while (read_text(reader, token)) tokens.push_back(token);
+        close_token_reader(reader);
+    }
+    EXPECT_EQ(passes[0], (std::vector<std::string>{"07", "1.5", "2.5", "3", "A", "-1", ".5", "4"}));
+    EXPECT_EQ(passes[0], passes[1]);
+#ifndef _WIN32
+    EXPECT_EQ(lowest_free_descriptor(), free_before) << "a closed reader left its file open";
+#endif
+}
+
+TEST_P(StationFileReading, ClosingPartWayEndsTheReader) {
+    write_bytes("t12r.dat", "1951 1 2 3 4 5 6 7 8 9 10 11 12\n");
+    TokenReader reader = open_token_reader("t12r.dat", buffer_);
+    std::int32_t year = 0;
+    EXPECT_TRUE(read_int(reader, year));
+    EXPECT_EQ(year, 1951);
+    close_token_reader(reader);
+    EXPECT_TRUE(reader.ended);
+    EXPECT_FALSE(read_int(reader, year));
+}
+
+TEST_P(StationFileReading, ReadErrorCountsAsEndOfText) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a descriptor whose reads fail";
+#else
+    std::string text = "1951";
+    while (text.size() < GetParam() + 100) text += " 1952";
+    write_bytes("t07r.dat", text);
+    TokenReader reader = open_token_reader("t07r.dat", buffer_);
+    std::int32_t year = 0;
+    ASSERT_TRUE(read_int(reader, year));
+    EXPECT_EQ(year, 1951);
+    // From here on every read of the file fails, as reading a directory does;
+    // what the buffer already holds is still read.
+    int broken = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(broken, 0);
+    ASSERT_EQ(::dup2(broken, reader.file.fd), reader.file.fd);
+    ::close(broken);
+    std::size_t later_years = 0;
+    while (read_int(reader, year)) {
+        // The last may be cut short where the text ended.
+        EXPECT_TRUE(year == 1952 || year == 195 || year == 19 || year == 1) << year;
+        ++later_years;
+    }
+    EXPECT_LT(later_years, (text.size() - 4) / 5) << "years past the read error were read";
+    EXPECT_TRUE(reader.ended);
+    std::string token;
+    EXPECT_FALSE(read_text(reader, token));
+    close_token_reader(reader);
+#endif
+}
+
+TEST_P(StationFileReading, TextTokenLongerThanTheBufferIsTakenWhole) {
+    // The reader sets no length limit on a text token.
+    std::string code(100'000, 'Q');
+    code[50'000] = '\x80';
+    write_bytes("tabl.dat", "  " + code + "\r\n5");
+    TokenReader reader = open_token_reader("tabl.dat", buffer_);
+    std::string token;
+    ASSERT_TRUE(read_text(reader, token));
+    EXPECT_TRUE(token == code) << "token of " << token.size() << " bytes";
+    std::int32_t value = 0;
+    EXPECT_TRUE(read_int(reader, value));
+    EXPECT_EQ(value, 5);
+    close_token_reader(reader);
+}
+
+TEST_P(StationFileReading, OneBufferServesWalksOneAfterAnother) {
+    write_bytes("t07r.dat", "1951 -2.5e1 AB");
+    for (int walk = 0; walk < 3; ++walk) {
+        TokenReader reader = walk == 1 ? open_token_reader_on_text("1951 -2.5e1 AB", buffer_)
+                                       : open_token_reader("t07r.dat", buffer_);
+        std::int32_t year = 0;
+        double month = 0.0;
+        std::string code;
+        EXPECT_TRUE(read_int(reader, year));
+        EXPECT_TRUE(read_real(reader, month));
+        EXPECT_TRUE(read_text(reader, code));
+        EXPECT_EQ(year, 1951);
+        EXPECT_EQ(month, -25.0);
+        EXPECT_EQ(code, "AB");
+        EXPECT_FALSE(read_text(reader, code));
+        close_token_reader(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(token_reader, StationFileReading, testing::Values(std::size_t{1}, std::size_t{5}, ReadBufferSize),
+                         [](const testing::TestParamInfo<std::size_t>& param) {
+                             return "buffer_" + std::to_string(param.param);
+                         });
+
+}  // namespace
