@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +19,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -30,44 +29,13 @@ constexpr int DefaultBoundSeconds = 30;
 // Exit status of timeout(1) when it had to stop the run.
 constexpr int TimedOut = 124;
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-std::string read_path(const fs::path& path) {
-    std::string bytes;
-    if (std::FILE* in = std::fopen(path.string().c_str(), "rb")) {
-        char chunk[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, n);
-        std::fclose(in);
-    }
-    return bytes;
-}
-
-// run_in_folder with a bound: a run that waits on a FIFO or reads a device
-// forever is stopped and shows as TimedOut instead of hanging the suite.
+// A bounded run: a run that waited on a FIFO or read a device forever shows
+// as TimedOut instead of hanging the suite; where timeout(1) is missing the
+// elapsed time is judged.
 RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds) {
-    fs::path out = folder.path.parent_path() / "console.out";
-    fs::path err = folder.path.parent_path() / "console.err";
     auto started = std::chrono::steady_clock::now();
-#ifdef _WIN32
-    std::string command = "\"cd /d " + quoted(folder.path) + " && " + quoted(fs::path(STATION_MEANS_EXE)) + " > " +
-                          quoted(out) + " 2> " + quoted(err) + " < NUL\"";
-    int raw = std::system(command.c_str());
-    RunResult result;
-    result.exit_status = raw;
-#else
-    static const bool has_timeout = std::system("command -v timeout > /dev/null 2>&1") == 0;
-    std::string bound = has_timeout ? "timeout -k 5 " + std::to_string(seconds) + " " : "";
-    std::string command = "cd " + quoted(folder.path) + " && " + bound + quoted(fs::path(STATION_MEANS_EXE)) + " > " +
-                          quoted(out) + " 2> " + quoted(err) + " < /dev/null";
-    int raw = std::system(command.c_str());
-    RunResult result;
-    result.exit_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-#endif
-    auto elapsed = std::chrono::steady_clock::now() - started;
-    if (elapsed > std::chrono::seconds(seconds)) result.exit_status = TimedOut;
-    result.console = read_path(out);
-    result.errors = read_path(err);
+    RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "", seconds);
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(seconds)) result.exit_status = TimedOut;
     return result;
 }
 
@@ -161,7 +129,7 @@ void expect_parameters_refused(const RunResult& result) {
 // --- Special files in place of an input file --------------------------------
 
 enum class SpecialKind { Directory, Fifo, DevZeroLink };
-enum class Replaced { StationFile, StationList, Parameters };
+enum class Replaced { DataFile, List, RunParameterFile };
 
 struct SpecialCase {
     SpecialKind kind;
@@ -172,8 +140,8 @@ std::string case_name(const ::testing::TestParamInfo<SpecialCase>& info) {
     const char* kind = info.param.kind == SpecialKind::Directory ? "Directory"
                        : info.param.kind == SpecialKind::Fifo    ? "Fifo"
                                                                  : "DevZeroLink";
-    const char* replaced = info.param.replaced == Replaced::StationFile   ? "AsStationFile"
-                           : info.param.replaced == Replaced::StationList ? "AsStationList"
+    const char* replaced = info.param.replaced == Replaced::DataFile   ? "AsStationFile"
+                           : info.param.replaced == Replaced::List ? "AsStationList"
                                                                           : "AsParameters";
     return std::string(kind) + replaced;
 }
@@ -204,20 +172,24 @@ std::string make_special(const fs::path& path, SpecialKind kind) {
     return "unknown kind";
 }
 
+void PrintTo(const SpecialCase& c, std::ostream* out) {
+    *out << case_name(::testing::TestParamInfo<SpecialCase>(c, 0));
+}
+
 class SpecialInputTest : public HostileInputTest, public ::testing::WithParamInterface<SpecialCase> {};
 
 TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
     const SpecialCase& c = GetParam();
     put_usual_run();
-    const char* name = c.replaced == Replaced::StationFile   ? "tBr.dat"
-                       : c.replaced == Replaced::StationList ? "tabl.dat"
+    const char* name = c.replaced == Replaced::DataFile   ? "tBr.dat"
+                       : c.replaced == Replaced::List ? "tabl.dat"
                                                              : "info.dat";
     fs::remove(folder.path / name);
     std::string why_not = make_special(folder.path / name, c.kind);
     if (!why_not.empty()) GTEST_SKIP() << why_not;
 
     switch (c.replaced) {
-    case Replaced::StationFile: {
+    case Replaced::DataFile: {
         // Station B has no readable data file: listed, not selected.
         RunResult result = run_expecting(0);
         EXPECT_EQ(result.console, UsualListing);
@@ -226,7 +198,7 @@ TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
         EXPECT_EQ(result_file("m_out.dat"), MeansA);
         break;
     }
-    case Replaced::StationList: {
+    case Replaced::List: {
         RunResult result = run_expecting(0);
         EXPECT_EQ(result.console, "");
         EXPECT_EQ(result.errors, "");
@@ -234,7 +206,7 @@ TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
         EXPECT_EQ(result_file("m_out.dat"), "");
         break;
     }
-    case Replaced::Parameters: {
+    case Replaced::RunParameterFile: {
         RunResult result = run_expecting(1);
         expect_parameters_refused(result);
         break;
@@ -244,15 +216,15 @@ TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKindInEveryPlace, SpecialInputTest,
-    ::testing::Values(SpecialCase{SpecialKind::Directory, Replaced::StationFile},
-                      SpecialCase{SpecialKind::Directory, Replaced::StationList},
-                      SpecialCase{SpecialKind::Directory, Replaced::Parameters},
-                      SpecialCase{SpecialKind::Fifo, Replaced::StationFile},
-                      SpecialCase{SpecialKind::Fifo, Replaced::StationList},
-                      SpecialCase{SpecialKind::Fifo, Replaced::Parameters},
-                      SpecialCase{SpecialKind::DevZeroLink, Replaced::StationFile},
-                      SpecialCase{SpecialKind::DevZeroLink, Replaced::StationList},
-                      SpecialCase{SpecialKind::DevZeroLink, Replaced::Parameters}),
+    ::testing::Values(SpecialCase{SpecialKind::Directory, Replaced::DataFile},
+                      SpecialCase{SpecialKind::Directory, Replaced::List},
+                      SpecialCase{SpecialKind::Directory, Replaced::RunParameterFile},
+                      SpecialCase{SpecialKind::Fifo, Replaced::DataFile},
+                      SpecialCase{SpecialKind::Fifo, Replaced::List},
+                      SpecialCase{SpecialKind::Fifo, Replaced::RunParameterFile},
+                      SpecialCase{SpecialKind::DevZeroLink, Replaced::DataFile},
+                      SpecialCase{SpecialKind::DevZeroLink, Replaced::List},
+                      SpecialCase{SpecialKind::DevZeroLink, Replaced::RunParameterFile}),
     case_name);
 
 // --- Binary bytes and NUL bytes in the inputs ---------------------------------
@@ -299,6 +271,8 @@ std::vector<BinaryCase> binary_cases() {
     return cases;
 }
 
+void PrintTo(const BinaryCase& c, std::ostream* out) { *out << c.name; }
+
 class BinaryInputTest : public HostileInputTest, public ::testing::WithParamInterface<BinaryCase> {};
 
 TEST_P(BinaryInputTest, GivesTheDecidedResults) {
@@ -323,7 +297,7 @@ TEST_P(BinaryInputTest, GivesTheDecidedResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, BinaryInputTest, ::testing::ValuesIn(binary_cases()),
-                         [](const ::testing::TestParamInfo<BinaryCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BinaryCase>& c) { return std::string(c.param.name); });
 
 // Random bytes after a usable start of every input: whatever they hold, the
 // results keep their shape.
@@ -415,6 +389,11 @@ struct UnwritableCase {
     const char* result;  // the result file that cannot be written
 };
 
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << (c.kind == Unwritable::Directory ? "directory" : c.kind == Unwritable::DevFullLink ? "link to /dev/full" : "FIFO")
+         << " as " << c.result;
+}
+
 class UnwritableResultTest : public HostileInputTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
 TEST_P(UnwritableResultTest, IsReportedAndTheOtherResultStillWritten) {
@@ -464,11 +443,11 @@ INSTANTIATE_TEST_SUITE_P(EveryKindForEachResult, UnwritableResultTest,
                                            UnwritableCase{Unwritable::DevFullLink, "m_out.dat"},
                                            UnwritableCase{Unwritable::FifoWithoutReader, "info_out.dat"},
                                            UnwritableCase{Unwritable::FifoWithoutReader, "m_out.dat"}),
-                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
-                             std::string kind = info.param.kind == Unwritable::Directory     ? "Directory"
-                                                : info.param.kind == Unwritable::DevFullLink ? "DevFullLink"
-                                                                                             : "FifoWithoutReader";
-                             return kind + (std::string(info.param.result) == "info_out.dat" ? "AsReport" : "AsMeans");
+                         [](const ::testing::TestParamInfo<UnwritableCase>& c) {
+                             std::string kind = c.param.kind == Unwritable::Directory     ? "Directory"
+                                                : c.param.kind == Unwritable::DevFullLink ? "DevFullLink"
+                                                                                          : "FifoWithoutReader";
+                             return kind + (std::string(c.param.result) == "info_out.dat" ? "AsReport" : "AsMeans");
                          });
 
 // --- A station data file beyond 4 GB ----------------------------------------------

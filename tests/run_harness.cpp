@@ -79,7 +79,7 @@ void write_file(const RunFolder& folder, const std::string& name, const std::str
     if (!out) throw std::runtime_error("cannot write fixture " + name);
 }
 
-static std::string read_path(const fs::path& path) {
+std::string read_path(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -98,16 +98,23 @@ std::vector<std::string> folder_entries(const RunFolder& folder) {
     return names;
 }
 
-RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments) {
+RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments,
+                        int bound_seconds) {
     fs::path out = folder.path.parent_path() / "console.out";
     fs::path err = folder.path.parent_path() / "console.err";
+    std::string program = program_command(executable);
 #ifdef _WIN32
-    std::string command = "cd /d " + quoted(folder.path) + " && " + program_command(executable) + " " + arguments +
+    (void)bound_seconds;  // no timeout(1) here: the caller judges the elapsed time
+    std::string command = "cd /d " + quoted(folder.path) + " && " + program + " " + arguments +
                           " > " + quoted(out) + " 2> " + quoted(err) + " < NUL";
     // cmd.exe drops the outer quotes of a command that starts with one.
     command = "\"" + command + "\"";
 #else
-    std::string command = "cd " + quoted(folder.path) + " && " + program_command(executable) + " " + arguments +
+    // A run that waits on a FIFO or reads a device forever is stopped by
+    // timeout(1) where there is one, instead of hanging the suite.
+    static const bool has_timeout = std::system("command -v timeout > /dev/null 2>&1") == 0;
+    if (bound_seconds > 0 && has_timeout) program = "timeout -k 5 " + std::to_string(bound_seconds) + " " + program;
+    std::string command = "cd " + quoted(folder.path) + " && " + program + " " + arguments +
                           " > " + quoted(out) + " 2> " + quoted(err) + " < /dev/null";
 #endif
     int raw = std::system(command.c_str());

@@ -28,7 +28,13 @@ std::vector<std::string> folder_entries(const RunFolder& folder);
 
 // Runs the executable with the folder as working directory; the console and
 // error output are captured outside the folder.
-RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments = "");
+// With bound_seconds > 0 the run is stopped after that long where timeout(1)
+// exists, and then ends with its status 124.
+RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments = "",
+                        int bound_seconds = 0);
+
+// The whole content of a file, empty when it cannot be read.
+std::string read_path(const std::filesystem::path& path);
 
 // Turns "a\nb\n" into "a\r\nb\r\n": expected files are written readably.
 std::string crlf(const std::string& text);
