@@ -12,6 +12,7 @@
 #include <io.h>
 #include <stdio.h>
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -150,6 +151,11 @@ int close_result_file(ResultFile& file) {
 void prepare_console() {
 #ifdef _WIN32
     binary_console();
+#else
+    // A listing piped into a reader that has gone (`| head`) must not end
+    // the run before the result files are written: the write fails with
+    // EPIPE instead, and the listing is informational.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -45,7 +45,8 @@ int write_result_file(ResultFile& file, const char* bytes, std::size_t size);
 // Gives back 0 or the system error number of the close.
 int close_result_file(ResultFile& file);
 
-// Standard output and error in binary mode, so CR LF reaches them unchanged.
+// Standard output and error in binary mode, so CR LF reaches them unchanged;
+// on POSIX a closed console pipe no longer ends the process.
 void prepare_console();
 
 // Delivers the bytes to standard output at once.

@@ -37,6 +37,8 @@ std::string unique_suffix() {
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
+}  // namespace
+
 // The command that starts the program. The build names it by a host path:
 // under wine a Unix absolute path is reachable on drive Z:, and cmd.exe would
 // otherwise take it as relative to the run folder's drive. A Linux cross
@@ -55,8 +57,6 @@ std::string program_command(const std::string& executable) {
     return quoted(fs::path(executable));
 #endif
 }
-
-}  // namespace
 
 RunFolder make_run_folder() {
     RunFolder folder;

@@ -33,6 +33,10 @@ std::vector<std::string> folder_entries(const RunFolder& folder);
 RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments = "",
                         int bound_seconds = 0);
 
+// The shell command that starts the executable on this platform (a wine
+// drive path, or the emulator of a cross build first).
+std::string program_command(const std::string& executable);
+
 // The whole content of a file, empty when it cannot be read.
 std::string read_path(const std::filesystem::path& path);
 

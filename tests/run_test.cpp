@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,6 +350,36 @@ TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
         EXPECT_EQ(other, std::string(c.other_file) == "m_out.dat" ? "1990 1\r\n1991 2\r\n" : "1990 1991 3\r\n1\r\n");
         remove_run_folder(own);
     }
+#endif
+}
+
+// A script that pipes the listing into `head -c 1` closes the pipe after the
+// first line: the run must still write both result files and end with 0.
+TEST_F(RunTest, ClosedConsolePipeDoesNotEndTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a reader that has gone ends no process on Windows";
+#else
+    constexpr int Entries = 5000;
+    put("info.dat", "1990 1990 0\n");
+    put("t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    std::string list;
+    std::string expected_report = "1990 1990 0\r\n";
+    std::string expected_means;
+    for (int i = 0; i < Entries; ++i) {
+        list += "01 0 0 0\n";
+        expected_report += "1\r\n";
+        expected_means += "1990 1\r\n";
+    }
+    put("tabl.dat", list);
+    fs::path status_file = folder.path.parent_path() / "status";
+    std::string command = "cd \"" + folder.path.string() + "\" && ( " + program_command(STATION_MEANS_EXE) +
+                          " < /dev/null 2> /dev/null; echo $? > \"" + status_file.string() +
+                          "\" ) | head -c 1 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_path(status_file), "0\n");
+    // Compared whole, but not printed whole: thousands of lines.
+    EXPECT_TRUE(report() == expected_report) << "info_out.dat is not the full report";
+    EXPECT_TRUE(means() == expected_means) << "m_out.dat is not the full means file";
 #endif
 }
 

@@ -1,3 +1,5 @@
+// Extended-precision sum and scaling of the monthly values: the x87 path and
+// the integer path that gives its bits where there is no x87 long double.
 #include "processing/extended_math.h"
 
 #include <bit>

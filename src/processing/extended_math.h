@@ -1,3 +1,6 @@
+// The two steps of an annual mean in 80-bit extended precision, rounded to
+// double after each: by the x87 unit where long double is that format, by
+// integer arithmetic everywhere else, with the same bits.
 #pragma once
 
 #include <cstdint>
