@@ -38,6 +38,13 @@ bool is_regular_file(int fd) {
     struct _stat64 info;
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
+// Windows refuses to open a directory at all (EACCES), where POSIX opens it
+// and the type check refuses it: a name that exists but is no regular file
+// is given the same reason on both.
+bool names_other_than_regular_file(const char* name) {
+    struct _stat64 info;
+    return _stat64(name, &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG;
+}
 // The console streams start in text mode, which would turn the CR LF of every
 // line into CR CR LF. They are switched before the first byte reaches either,
 // whichever message comes first: the storage message precedes the run.
@@ -102,7 +109,13 @@ int open_input_file(const std::string& name, InputFile& file) {
     file.fd = -1;
     if (!names_working_folder_file(name)) return ENOENT;
     int fd = sys_open_read(name.c_str());
-    if (fd < 0) return errno;
+    if (fd < 0) {
+        int error = errno;
+#ifdef _WIN32
+        if (names_other_than_regular_file(name.c_str())) return NotRegularFile;
+#endif
+        return error;
+    }
     if (!is_regular_file(fd)) {
         sys_close(fd);
         return NotRegularFile;

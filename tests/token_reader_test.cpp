@@ -464,6 +464,11 @@ class TokenRulesInMemory : public testing::TestWithParam<TokenParam> {};
 
 TEST_P(TokenRulesInMemory, ReadsAsTheRulesSay) {
     const TokenCase c = case_at(std::get<0>(GetParam()));
+#ifdef _WIN32
+    // The expected values come from the C runtime's strtod, which in MinGW takes most of a
+    // minute for each megabyte-long real and misreads some of them.
+    if (c.text.size() >= Megabyte) GTEST_SKIP() << "MinGW's strtod is too slow and inexact to check megabyte-long reals";
+#endif
     ReadBuffer buffer = make_read_buffer(std::get<1>(GetParam()));
     for (bool skip : {false, true}) {
         SCOPED_TRACE(skip ? "reals skipped" : "reals converted");
@@ -516,6 +521,11 @@ protected:
 
 TEST_P(TokenRulesInFiles, ReadsAsTheRulesSay) {
     const TokenCase c = case_at(std::get<0>(GetParam()));
+#ifdef _WIN32
+    // The expected values come from the C runtime's strtod, which in MinGW takes most of a
+    // minute for each megabyte-long real and misreads some of them.
+    if (c.text.size() >= Megabyte) GTEST_SKIP() << "MinGW's strtod is too slow and inexact to check megabyte-long reals";
+#endif
     write_bytes("t07r.dat", c.text);
     ReadBuffer buffer = make_read_buffer(std::get<1>(GetParam()));
     for (bool skip : {false, true}) {

@@ -16,7 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(STATION_MEANS_QEMU qemu-aarch64 REQUIRED)
+find_program(STATION_MEANS_QEMU qemu-aarch64)
+if(NOT STATION_MEANS_QEMU)
+  message(FATAL_ERROR "qemu-aarch64 not found: install Debian's qemu-user (.ci/cross installs it)")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${STATION_MEANS_QEMU};-L;${STATION_MEANS_SYSROOT}")
 
 # The test list is read from each test program when CTest starts, not at

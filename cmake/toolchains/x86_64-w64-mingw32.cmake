@@ -20,10 +20,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # WINEDEBUG=-all: wine's own diagnostics would otherwise land on the standard
-# error that the end-to-end tests compare byte for byte.
+# error that the end-to-end tests compare byte for byte. Without mscoree and
+# mshtml, a wine prefix made on the first run asks nothing (no Mono or Gecko
+# download); the console programs need neither.
 find_program(STATION_MEANS_ENV env REQUIRED)
-find_program(STATION_MEANS_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${STATION_MEANS_ENV};WINEDEBUG=-all;${STATION_MEANS_WINE}")
+find_program(STATION_MEANS_WINE wine)
+if(NOT STATION_MEANS_WINE)
+  message(FATAL_ERROR "wine not found: install Debian's wine and wine64 (.ci/cross installs them)")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${STATION_MEANS_ENV};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;${STATION_MEANS_WINE}")
 
 # The test list is read from each test program when CTest starts, not at
 # build time, so building needs no emulator.
