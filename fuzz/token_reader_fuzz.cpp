@@ -5,8 +5,10 @@
 // same token.
 //
 // Input: byte 0 picks the buffer size, byte 1 the number of token kinds,
-// then one byte per kind (int, real, skipped real, text), read in turn and
-// over again; the remaining bytes are the text.
+// then one byte per kind (low 2 bits: int, real, skipped real, text), read
+// in turn and over again; the remaining bytes are the text. For a real or a
+// skipped real, bits 2 to 5 of its byte, when not 0, give a run of that many
+// reals taken in one call, as the monthly values of a record are.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,13 @@
 namespace {
 
 enum class Kind { Int, Real, SkipReal, Text };
+
+struct Step {
+    Kind kind;
+    int run;  // reals taken in one call; 0 for a single read
+};
+
+constexpr int MaxRun = 15;
 
 std::size_t buffer_size_for(unsigned char choice) {
     // Mostly tiny buffers, where every token meets a refill; now and then the
@@ -67,8 +76,34 @@ const char* kind_name(Kind kind) {
     return "?";
 }
 
+// A run of reals in one call against as many reference reals: success, and
+// on success every value, must agree.
+bool read_run_both(const Step& step, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
+    const char* kind = step.kind == Kind::Real ? "reals in a row" : "skipped reals in a row";
+    std::string texts[MaxRun];
+    bool want_ok = true;
+    for (int i = 0; i < step.run && want_ok; ++i) want_ok = reference_real_text(reference, texts[i]);
+    double got[MaxRun] = {};
+    bool ok = step.kind == Kind::Real ? read_reals(real_reader, got, step.run) : skip_reals(real_reader, step.run);
+    if (ok != want_ok) disagree(token, kind, ok ? "reader succeeded, reference failed" : "reader failed, reference succeeded");
+    if (ok && step.kind == Kind::Real) {
+        for (int i = 0; i < step.run; ++i) {
+            double want = std::strtod(texts[i].c_str(), nullptr);
+            if (bits_of(got[i]) != bits_of(want)) {
+                char line[160];
+                std::snprintf(line, sizeof line, "real %d of %d: %a != strtod %a for ", i + 1, step.run, got[i], want);
+                disagree(token, kind, line + printable(texts[i]));
+            }
+        }
+    }
+    if (!ok && !real_reader.ended) disagree(token, kind, "a failed run left the reader readable");
+    return ok;
+}
+
 // One read of each reader; gives back whether both succeeded.
-bool read_both(Kind kind, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
+bool read_both(const Step& step, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
+    Kind kind = step.kind;
+    if (step.run > 0) return read_run_both(step, token, real_reader, reference);
     switch (kind) {
     case Kind::Int: {
         std::int32_t got = 0, want = 0;
@@ -118,8 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t buffer_size = buffer_size_for(data[0]);
     std::size_t kind_count = 1 + (data[1] & 15u);
     if (size < 2 + kind_count) return 0;
-    Kind kinds[16];
-    for (std::size_t i = 0; i < kind_count; ++i) kinds[i] = static_cast<Kind>(data[2 + i] % 4);
+    Step steps[16];
+    for (std::size_t i = 0; i < kind_count; ++i) {
+        Kind kind = static_cast<Kind>(data[2 + i] % 4);
+        int run = (kind == Kind::Real || kind == Kind::SkipReal) ? (data[2 + i] >> 2) & MaxRun : 0;
+        steps[i] = Step{kind, run};
+    }
     const char* text = reinterpret_cast<const char*>(data + 2 + kind_count);
     std::size_t text_size = size - 2 - kind_count;
 
@@ -134,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t reads_after_end = 0;
     while (reads_after_end < 4) {
         if (token > text_size + 4) disagree(token, "walk", "more tokens than bytes");
-        bool ok = read_both(kinds[token % kind_count], token, real_reader, reference);
+        bool ok = read_both(steps[token % kind_count], token, real_reader, reference);
         if (!ok) ++reads_after_end;
         if (!ok && !real_reader.ended) disagree(token, "walk", "a failed read left the reader readable");
         ++token;

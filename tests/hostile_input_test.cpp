@@ -80,6 +80,35 @@ bool ends_every_line_in_crlf(const std::string& text) {
     return true;
 }
 
+// What a run must leave as it found it: each entry's kind and, for a regular
+// file, its size and time of last change (cheap even for the 4 GiB file).
+struct EntryState {
+    std::string name;
+    fs::file_type type;
+    std::uintmax_t size;
+    fs::file_time_type written;
+    bool operator==(const EntryState&) const = default;
+};
+
+void PrintTo(const EntryState& e, std::ostream* out) {
+    *out << e.name << " (type " << static_cast<int>(e.type) << ", " << e.size << " bytes)";
+}
+
+std::vector<EntryState> states_except_results(const RunFolder& folder) {
+    std::vector<EntryState> states;
+    for (const std::string& name : folder_entries(folder)) {
+        if (name == "info_out.dat" || name == "m_out.dat") continue;
+        fs::path path = folder.path / name;
+        EntryState e{name, fs::symlink_status(path).type(), 0, {}};
+        if (e.type == fs::file_type::regular) {
+            e.size = fs::file_size(path);
+            e.written = fs::last_write_time(path);
+        }
+        states.push_back(e);
+    }
+    return states;
+}
+
 class HostileInputTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = make_run_folder(); }
@@ -97,6 +126,7 @@ protected:
     // with that status adds, and changed no other entry.
     RunResult run_expecting(int status, int seconds = DefaultBoundSeconds) {
         std::vector<std::string> before = folder_entries(folder);
+        std::vector<EntryState> inputs_before = states_except_results(folder);
         RunResult result = run_bounded(folder, seconds);
         EXPECT_NE(result.exit_status, TimedOut) << "the run did not end within " << seconds << " s";
         EXPECT_EQ(result.exit_status, status) << "errors: " << result.errors;
@@ -107,6 +137,7 @@ protected:
         }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(folder_entries(folder), expected);
+        EXPECT_EQ(states_except_results(folder), inputs_before) << "the run changed an input or a special file";
         return result;
     }
 

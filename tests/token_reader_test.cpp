@@ -743,3 +743,137 @@ INSTANTIATE_TEST_SUITE_P(token_reader, StationFileReading, testing::Values(std::
                          });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Records read in one large buffer take the whole-window path wherever the
+// runs are plain; a buffer shorter than a window never does. Both must give
+// the same reads, value for value, on plain records mixed with every form
+// that leaves the plain path: exponents, signs apart or doubled, second
+// points, bare points, long digit strings, carriage returns inside tokens
+// and beside blanks, other bytes, runs that cross a window's edge.
+namespace {
+
+enum class WalkStep { Int, Reals, SkipReals, Real, Text };
+
+struct StepResult {
+    bool ok = false;
+    std::int32_t integer = 0;
+    std::vector<std::uint64_t> bits;  // reals bit for bit
+    std::string text;
+    bool operator==(const StepResult&) const = default;
+};
+
+// A month's token. Odd forms that read as one real are common; forms that
+// end the walk, or split into two tokens and so shift the record, are rare,
+// so that walks run long.
+std::string random_token(std::mt19937_64& rng) {
+    static const char* const OneReal[] = {"1e3", "-2.5E-2", "- 5", "+ 7.5", "-\r\n6", "5.", ".5", "-.5", "+.5", "-0",
+                                          "000000000000012.5", "1\r2", "3.\r5", "\r4", "4\r", "-\r1.5", "2147483648",
+                                          "99999999", "123456789", "-12345678", "1234567.8", "0.00000001"};
+    static const char* const EndsOrShifts[] = {"--1", "+-2", "..5", ".", "-.", "+.", "1.5d3", "0x10", "1,5", "inf",
+                                               "nan", "\x01", "\xb1", "7e", "\x1b", "1.2.3", "12-3", "-"};
+    std::uniform_int_distribution<int> pick(0, 999);
+    int p = pick(rng);
+    if (p < 2) return EndsOrShifts[std::uniform_int_distribution<std::size_t>(0, std::size(EndsOrShifts) - 1)(rng)];
+    if (p < 60) return OneReal[std::uniform_int_distribution<std::size_t>(0, std::size(OneReal) - 1)(rng)];
+    if (p < 70) {
+        std::string digits(std::uniform_int_distribution<int>(9, 70)(rng), '7');
+        return p % 2 == 0 ? digits : "-" + digits.substr(0, 5) + "." + digits;
+    }
+    if (p < 100) return "-999.9";
+    std::string token;
+    if (p < 400) token += '-';
+    else if (p < 420) token += '+';
+    token += std::to_string(std::uniform_int_distribution<int>(0, 999)(rng));
+    if (p % 10 != 0) token += "." + std::to_string(std::uniform_int_distribution<int>(0, 99)(rng));
+    return token;
+}
+
+// A year, mostly plain; sometimes signed, zero-padded, or split by a CR.
+std::string random_year(std::mt19937_64& rng) {
+    std::string year = std::to_string(std::uniform_int_distribution<int>(1700, 2100)(rng));
+    switch (std::uniform_int_distribution<int>(0, 39)(rng)) {
+    case 0: return "+" + year;
+    case 1: return "- " + year;
+    case 2: return "0000000" + year;
+    case 3: return year.substr(0, 2) + "\r" + year.substr(2);
+    case 4: return "-" + year;
+    default: return year;
+    }
+}
+
+std::string random_station_text(std::mt19937_64& rng) {
+    static const char* const Blanks[] = {" ", "  ", "   ", "\t", "\r\n", "\n", " \r\n", "\v", "\f", "\r \n"};
+    std::string text;
+    int records = std::uniform_int_distribution<int>(50, 600)(rng);
+    for (int i = 0; i < records; ++i) {
+        text += random_year(rng);
+        for (int m = 0; m < 12; ++m) {
+            text += Blanks[std::uniform_int_distribution<std::size_t>(0, 3)(rng)];
+            text += random_token(rng);
+        }
+        text += Blanks[std::uniform_int_distribution<std::size_t>(4, std::size(Blanks) - 1)(rng)];
+    }
+    return text;
+}
+
+std::vector<StepResult> read_steps(const std::string& text, std::size_t buffer_size, const std::vector<WalkStep>& steps) {
+    ReadBuffer buffer = make_read_buffer(buffer_size);
+    TokenReader reader = open_token_reader_on_text(text, buffer);
+    std::vector<StepResult> results;
+    for (WalkStep step : steps) {
+        StepResult r;
+        double values[12] = {};
+        switch (step) {
+        case WalkStep::Int:
+            r.ok = read_int(reader, r.integer);
+            break;
+        case WalkStep::Reals:
+            r.ok = read_reals(reader, values, 12);
+            if (r.ok)
+                for (double v : values) r.bits.push_back(std::bit_cast<std::uint64_t>(v));
+            break;
+        case WalkStep::SkipReals:
+            r.ok = skip_reals(reader, 12);
+            break;
+        case WalkStep::Real:
+            r.ok = read_real(reader, values[0]);
+            if (r.ok) r.bits.push_back(std::bit_cast<std::uint64_t>(values[0]));
+            break;
+        case WalkStep::Text:
+            r.ok = read_text(reader, r.text);
+            break;
+        }
+        results.push_back(r);
+        if (!r.ok) break;
+    }
+    close_token_reader(reader);
+    return results;
+}
+
+}  // namespace
+
+TEST(WholeWindowReading, GivesTheSameReadsAsTokenByToken) {
+    std::mt19937_64 rng{0x57A7'10A5'0000'0001u};
+    std::size_t total_steps = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = random_station_text(rng);
+        std::vector<WalkStep> steps;
+        while (steps.size() < 2000) {
+            int p = std::uniform_int_distribution<int>(0, 199)(rng);
+            steps.push_back(p == 0 ? WalkStep::Text : p == 1 ? WalkStep::Real : WalkStep::Int);
+            steps.push_back(p % 2 == 0 ? WalkStep::Reals : WalkStep::SkipReals);
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<StepResult> byte_by_byte = read_steps(text, 7, steps);
+        for (std::size_t size : {std::size_t{100}, std::size_t{4096}, ReadBufferSize}) {
+            SCOPED_TRACE("buffer " + std::to_string(size));
+            std::vector<StepResult> windowed = read_steps(text, size, steps);
+            ASSERT_EQ(windowed.size(), byte_by_byte.size());
+            for (std::size_t i = 0; i < windowed.size(); ++i) ASSERT_EQ(windowed[i], byte_by_byte[i]) << "step " << i;
+        }
+        total_steps += byte_by_byte.size();
+    }
+    // The generator must keep walks long, or the windows would hardly be used.
+    EXPECT_GT(total_steps, std::size_t{20000});
+}

@@ -22,16 +22,10 @@ bool read_station_entry(TokenReader& reader, StationEntry& entry) {
 }
 
 bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]) {
-    for (double& month : months)
-        if (!read_real(reader, month)) return false;
-    return true;
+    return read_reals(reader, months, MonthsPerYear);
 }
 
-bool skip_months(TokenReader& reader) {
-    for (int month = 0; month < MonthsPerYear; ++month)
-        if (!skip_real(reader)) return false;
-    return true;
-}
+bool skip_months(TokenReader& reader) { return skip_reals(reader, MonthsPerYear); }
 
 bool read_year_record(TokenReader& reader, YearRecord& record) {
     return read_int(reader, record.year) && read_months(reader, record.months);

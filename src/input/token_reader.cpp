@@ -2,6 +2,8 @@
 // text, six whitespace bytes, signs that may stand apart from their digits.
 #include "input/token_reader.h"
 
+#include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -9,13 +11,22 @@
 
 #include "input/real_form.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char CarriageReturn = '\r';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z, as old editors end a file
 
+// Space, tab, line feed, vertical tab, form feed, carriage return: 0x09 to
+// 0x0D and 0x20, tested as one lookup in a 64-bit mask.
+constexpr std::uint64_t SpaceMask = (std::uint64_t{1} << 0x20) | (std::uint64_t{0x1F} << 0x09);
+
 bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    unsigned char u = static_cast<unsigned char>(c);
+    return u <= 0x20 && ((SpaceMask >> u) & 1) != 0;
 }
 
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -31,19 +42,24 @@ std::size_t fetch_bytes(TokenReader& r) {
     return read_input_file(r.file, r.buffer, r.buffer_size);
 }
 
-// Squeezes out every carriage return, so that one inside a token joins its
-// two halves and CR LF line ends read as LF.
+// Takes out every carriage return, so that one inside a token joins its two
+// halves and CR LF line ends read as LF. A carriage return beside other
+// whitespace joins nothing when dropped, so it becomes a blank instead, which
+// reads the same and leaves the rest of the text where it lies.
 char* drop_carriage_returns(char* first, char* last) {
-    char* out = static_cast<char*>(std::memchr(first, CarriageReturn, static_cast<std::size_t>(last - first)));
-    if (!out) return last;
-    char* in = out + 1;
+    char* out = first;  // end of the text kept so far
+    char* in = first;
     while (in < last) {
-        char* next = static_cast<char*>(std::memchr(in, CarriageReturn, static_cast<std::size_t>(last - in)));
-        char* stop = next ? next : last;
+        char* found = static_cast<char*>(std::memchr(in, CarriageReturn, static_cast<std::size_t>(last - in)));
+        char* stop = found ? found : last;
         std::size_t n = static_cast<std::size_t>(stop - in);
-        std::memmove(out, in, n);
+        if (out != in) std::memmove(out, in, n);
         out += n;
-        in = stop + 1;
+        if (!found) break;
+        in = found + 1;
+        bool blank_before = out > first && out[-1] != CarriageReturn && is_space(out[-1]);
+        bool blank_after = in < last && *in != CarriageReturn && is_space(*in);
+        if (blank_before || blank_after) *out++ = ' ';
     }
     return out;
 }
@@ -66,6 +82,7 @@ bool refill(TokenReader& r) {
         last = drop_carriage_returns(first, last);
         r.pos = first;
         r.end = last;
+        r.window = nullptr;
         if (first < last) return true;
     }
     return false;
@@ -111,6 +128,140 @@ bool scan_real_across_pieces(TokenReader& r, RealDigits* keep) {
     return real_form_complete(scan);
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Up to 15 digits are one exact double (below 2^53), and dividing it by an
+// exact power of ten rounds once, to the double nearest the decimal value:
+// the same double the general conversion gives. Only where double arithmetic
+// has no wider intermediate that would round twice.
+constexpr int ExactDigitsLimit = 15;
+constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
+
+// Eight bytes of text at a time, the first byte in the lowest place, for the
+// usual short monthly value. Each byte's top bit marks the bytes of interest.
+constexpr bool WordScan = std::endian::native == std::endian::little;
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t TopBits = EveryByte * 0x80;
+constexpr std::size_t WordSize = 8;
+
+std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The top bit of every byte of `values` (each byte a digit's value when it
+// holds a digit) that is not 0 to 9. No carry crosses a byte.
+std::uint64_t non_digit_bytes(std::uint64_t values) {
+    return (((values & ~TopBits) + EveryByte * (0x80 - 10)) | values) & TopBits;
+}
+
+// The low `bits` bits of a word, `bits` from 0 to 64.
+std::uint64_t low_bits(std::uint64_t word, unsigned bits) {
+    return bits >= 64 ? word : word & ((std::uint64_t{1} << bits) - 1);
+}
+
+// The decimal value of eight digit values, the first byte most significant.
+std::uint64_t eight_digits_value(std::uint64_t values) {
+    values = values * 10 + (values >> 8);
+    return (((values & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((values >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+}
+
+#if defined(__GNUC__)
+#define STATION_MEANS_HOT [[gnu::always_inline]] inline
+#else
+#define STATION_MEANS_HOT inline
+#endif
+
+// A plain real of at most seven digits, a point and a sign, starting at `p`
+// with at least eight bytes of text from `p`: its end, or null when the
+// token is longer, has no digit or has an exponent (read byte by byte then).
+// Byte places are counted in bits, 8 to a byte, to stay in the word; the
+// sign is found beside the digits, not before them, so that where the next
+// token starts waits on as little work as possible.
+template <bool Convert>
+STATION_MEANS_HOT const char* word_plain_real(const char* p, double* value) {
+    constexpr std::uint64_t PointValue = '.' ^ '0';
+    // 'e' ^ '0' and 'E' ^ '0' differ only in the case bit 0x20, which the
+    // test below sets on the byte: so the value compared must have it too.
+    constexpr std::uint64_t ExponentValue = ('e' ^ '0') | 0x20;
+    std::uint64_t word = load_word(p);
+    std::uint64_t values = word ^ (EveryByte * '0');
+    std::uint64_t first_byte = word & 0xFF;
+    bool negative = first_byte == '-';
+    bool sign = negative || first_byte == '+';
+    std::uint64_t others = non_digit_bytes(values) & ~(static_cast<std::uint64_t>(sign) << 7);
+    if (others == 0) return nullptr;
+    unsigned whole = static_cast<unsigned>(std::countr_zero(others)) - 7;
+    unsigned stop = whole;
+    if (((values >> whole) & 0xFF) == PointValue) {
+        others &= others - 1;
+        if (others == 0) return nullptr;
+        stop = static_cast<unsigned>(std::countr_zero(others)) - 7;
+    }
+    unsigned lead = sign ? 8 : 0;
+    unsigned fraction = stop == whole ? 0 : stop - whole - 8;
+    unsigned count = whole - lead + fraction;  // in bits
+    if (count == 0 || (((values >> stop) & 0xFF) | 0x20) == ExponentValue) return nullptr;
+    if constexpr (Convert) {
+        std::uint64_t digits = low_bits(values >> lead, whole - lead);
+        if (fraction != 0) digits |= low_bits(values >> (whole + 8), fraction) << (whole - lead);
+        double v = static_cast<double>(eight_digits_value(digits << (64 - count)));
+        if (fraction != 0) v /= ExactPowersOfTen[fraction / 8];
+        *value = negative ? -v : v;
+    }
+    return p + stop / 8;
+}
+
+// The usual monthly value, an optional sign joined to digits with an optional
+// fraction and no exponent, lying whole in the buffer: checked in one sweep
+// that keeps the read position in registers, and converted directly. False,
+// with nothing consumed, for any other token and at the buffer's end; the
+// byte scanner then reads it by the full rules.
+inline bool take_plain_real(TokenReader& r, double* value) {
+    if (r.ended) return false;
+    const char* p = r.pos;
+    const char* end = r.end;
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return false;
+    if (DivisionRoundsOnce && WordScan && static_cast<std::size_t>(end - p) >= WordSize) {
+        const char* stop = value ? word_plain_real<true>(p, value) : word_plain_real<false>(p, value);
+        if (stop) {
+            r.pos = const_cast<char*>(stop);
+            return true;
+        }
+    }
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = (*p++ == '-');
+    const char* start = p;
+    std::uint64_t digits = 0;  // wraps on long tokens, used only when short
+    while (p < end && is_digit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    std::size_t count = static_cast<std::size_t>(p - start);
+    std::size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        while (p < end && is_digit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        fraction = static_cast<std::size_t>(p - first);
+        count += fraction;
+    }
+    if (count == 0 || p == end || *p == 'e' || *p == 'E') return false;
+    if (value) {
+        double v = 0.0;
+        if (DivisionRoundsOnce && count <= ExactDigitsLimit) {
+            v = static_cast<double>(digits) / ExactPowersOfTen[fraction];
+        } else if (std::from_chars(start, p, v).ec != std::errc{}) {
+            return false;
+        }
+        *value = negative ? -v : v;
+    }
+    r.pos = const_cast<char*>(p);
+    return true;
+}
+
 // Scans a real from the read position: gives back true and moves past it
 // when its form is complete. With `value`, also converts it.
 bool take_real(TokenReader& r, double* value) {
@@ -148,6 +299,251 @@ bool take_real(TokenReader& r, double* value) {
     if (!scan_real_across_pieces(r, &digits)) return fail(r);
     double v = real_digits_value(digits);
     *value = negative ? -v : v;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The fast path for the usual station data: 64 bytes of the buffer at a time
+// are classified at once (whitespace, digits, points, signs), and from those
+// classes every byte is marked that keeps its run of non-whitespace bytes
+// from being one plain number (an optional sign joined to digits with at most
+// one point). A record whose runs are all clean is read from the marks alone;
+// anything else is left to the token rules above, which read it exactly.
+
+constexpr std::size_t MapBytes = 64;
+
+// One bit a byte of the window, the first byte in the lowest bit.
+struct ByteClasses {
+    std::uint64_t spaces = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t signs = 0;
+};
+
+#if defined(__SSE2__)
+ByteClasses classify_bytes(const char* p) {
+    ByteClasses c;
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i four = _mm_set1_epi8(4);
+    const __m128i nine = _mm_set1_epi8(9);
+    for (std::size_t i = 0; i < MapBytes / 16; ++i) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        __m128i from_tab = _mm_sub_epi8(x, tab);
+        __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(from_tab, four), from_tab));
+        __m128i from_zero = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+        __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
+        __m128i point = _mm_cmpeq_epi8(x, _mm_set1_epi8('.'));
+        __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('-')), _mm_cmpeq_epi8(x, _mm_set1_epi8('+')));
+        unsigned shift = static_cast<unsigned>(16 * i);
+        c.spaces |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(space))) << shift;
+        c.digits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << shift;
+        c.points |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(point))) << shift;
+        c.signs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sign))) << shift;
+    }
+    return c;
+}
+#else
+// The top bit of every byte of `word` that equals `byte`.
+std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+    std::uint64_t x = word ^ (EveryByte * byte);
+    return ~(((x & ~TopBits) + ~TopBits) | x) & TopBits;
+}
+
+// The whitespace bytes of a word, as the top bit of each byte.
+std::uint64_t space_bytes(std::uint64_t word) {
+    std::uint64_t low = word & ~TopBits;
+    std::uint64_t from_tab = (low + EveryByte * (0x80 - '\t')) & TopBits;
+    std::uint64_t past_return = (low + EveryByte * (0x80 - ('\r' + 1))) & TopBits;
+    return bytes_equal(word, ' ') | (from_tab & ~past_return & ~word);
+}
+
+// The top bit of each of eight bytes gathered into one byte, the first byte
+// in the lowest bit.
+std::uint64_t gather_top_bits(std::uint64_t top) { return ((top >> 7) * 0x0102040810204080u) >> 56; }
+
+ByteClasses classify_bytes(const char* p) {
+    ByteClasses c;
+    for (std::size_t i = 0; i < MapBytes / WordSize; ++i) {
+        std::uint64_t word = load_word(p + i * WordSize);
+        unsigned shift = static_cast<unsigned>(i * WordSize);
+        c.spaces |= gather_top_bits(space_bytes(word)) << shift;
+        c.digits |= gather_top_bits(~non_digit_bytes(word ^ (EveryByte * '0')) & TopBits) << shift;
+        c.points |= gather_top_bits(bytes_equal(word, '.')) << shift;
+        c.signs |= gather_top_bits(bytes_equal(word, '-') | bytes_equal(word, '+')) << shift;
+    }
+    return c;
+}
+#endif
+
+// Marks the bytes that keep their run from being one plain number: any byte
+// but a digit, point or sign; a sign not first in its run or with no byte
+// joined after it; a point that is a run's only digitless content; a second
+// point in a run. Bit 0 of the window is taken as a run's first byte: the
+// window starts where the token rules would start reading.
+void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
+    std::uint64_t runs = ~c.spaces;
+    starts = runs & ~(runs << 1);
+    std::uint64_t joined = runs & (runs << 1);  // bytes that continue the run of the byte before
+    std::uint64_t followed_by_space = c.spaces >> 1;
+    spoilt = runs & ~(c.digits | c.points | c.signs);
+    spoilt |= c.signs & (~starts | followed_by_space);
+    spoilt |= c.points & followed_by_space & (starts | (c.signs << 1));
+    // Bytes after a point in the same run, spread by doubling steps.
+    std::uint64_t after_point = (c.points << 1) & joined;
+    std::uint64_t span = joined;
+    for (unsigned step = 1; step < MapBytes; step *= 2) {
+        after_point |= (after_point << step) & span;
+        span &= span << step;
+    }
+    spoilt |= after_point & c.points;
+}
+
+// The runs of the window from the read position on, and whether each byte
+// spoils its run, kept with the reader while the position stays inside the
+// window at the first byte of a run or at whitespace. A run that reaches the
+// window's last byte may go on past it: its end is not marked.
+struct TokenMap {
+    const char* base;
+    std::uint64_t starts;
+    std::uint64_t ends;
+    std::uint64_t spoilt;
+};
+
+STATION_MEANS_HOT bool map_tokens(TokenReader& r, TokenMap& map) {
+    const char* p = r.pos;
+    unsigned offset = 0;
+    bool cached = r.window && p >= r.window && p < r.window + MapBytes;
+    if (cached) {
+        offset = static_cast<unsigned>(p - r.window);
+        // Inside a run the marks were made for the whole run, not for the
+        // part the token rules would read from here.
+        cached = (((r.window_starts | r.window_spaces) >> offset) & 1) != 0;
+    }
+    if (!cached) {
+        if (static_cast<std::size_t>(r.end - p) < MapBytes + WordSize) return false;
+        ByteClasses classes = classify_bytes(p);
+        r.window = p;
+        r.window_spaces = classes.spaces;
+        mark_windows_bytes(classes, r.window_starts, r.window_spoilt);
+        offset = 0;
+    }
+    std::uint64_t from_here = ~std::uint64_t{0} << offset;
+    std::uint64_t runs = ~r.window_spaces & from_here;
+    map.base = r.window;
+    map.starts = r.window_starts & from_here;
+    map.ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+    map.spoilt = r.window_spoilt & from_here;
+    return true;
+}
+
+// The low `bytes` bytes of a word, `bytes` from 1 to 8.
+std::uint64_t low_bytes(std::uint64_t word, unsigned bytes) { return low_bits(word, bytes * 8); }
+
+// The bits from `first` to `last`, both below 64.
+std::uint64_t bit_range(unsigned first, unsigned last) {
+    return ((~std::uint64_t{0} >> (63 - last)) >> first) << first;
+}
+
+// The value of a clean run of at most eight bytes in the low bytes of
+// `word`: an optional sign, digits, at most one point. Exact: at most eight
+// digits are one exact double, and dividing by an exact power of ten rounds
+// once, to the double nearest the decimal value.
+STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
+    unsigned bits = length * 8;
+    std::uint64_t keep = ~std::uint64_t{0} >> (64 - bits);
+    std::uint64_t values = (word ^ (EveryByte * '0')) & keep;
+    std::uint64_t first_byte = word & 0xFF;
+    bool negative = first_byte == '-';
+    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
+    std::uint64_t others = non_digit_bytes(values) & keep & ~(std::uint64_t{lead != 0} << 7);
+    unsigned whole = others != 0 ? static_cast<unsigned>(std::countr_zero(others)) - 7 : bits;
+    unsigned fraction = others != 0 ? bits - whole - 8 : 0;
+    unsigned count = whole - lead + fraction;  // digits, in bits
+    std::uint64_t digits = low_bits(values >> lead, whole - lead);
+    digits |= low_bits(values >> ((whole + 8) & 63), fraction) << ((whole - lead) & 63);
+    double v = static_cast<double>(eight_digits_value(digits << ((64 - count) & 63)));
+    v /= ExactPowersOfTen[fraction / 8];
+    return negative ? -v : v;
+}
+
+// Takes up to `count` reals in a row from clean runs that end inside the
+// window, converted when their value is wanted (then runs of at most eight
+// bytes); gives back how many it took. The runs of one window are taken
+// together: when one of them is not clean, the window's runs are left, from
+// the first, for the token rules to read.
+template <bool Convert>
+int take_plain_reals(TokenReader& r, double* values, int count) {
+    int taken = 0;
+    TokenMap map;
+    while (taken < count && map_tokens(r, map)) {
+        std::uint64_t starts = map.starts;
+        std::uint64_t ends = map.ends;
+        if (ends == 0) {
+            // No run ends in this window: map afresh from the next run, unless
+            // it already starts the window (a run longer than the window).
+            const char* resume = map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes);
+            if (resume == map.base) return taken;
+            r.window = nullptr;
+            r.pos = const_cast<char*>(resume);
+            continue;
+        }
+        unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+        unsigned last = first;
+        unsigned longest = 0;
+        int window_taken = taken;
+        while (taken < count && ends != 0) {
+            unsigned start = static_cast<unsigned>(std::countr_zero(starts));
+            last = static_cast<unsigned>(std::countr_zero(ends));
+            starts &= starts - 1;
+            ends &= ends - 1;
+            unsigned length = last - start + 1;
+            if constexpr (Convert) {
+                values[taken] = plain_value(load_word(map.base + start), length < WordSize ? length : WordSize);
+                longest = length > longest ? length : longest;
+            }
+            ++taken;
+        }
+        if ((map.spoilt & bit_range(first, last)) != 0 || longest > WordSize) return window_taken;
+        r.pos = const_cast<char*>(map.base + last + 1);
+    }
+    return taken;
+}
+
+// An integer from a clean run of at most eight bytes with no point, ending
+// inside the window: read as read_int reads it. False, with nothing
+// consumed, for any other token.
+STATION_MEANS_HOT bool take_plain_int(TokenReader& r, std::int32_t& value) {
+    TokenMap map;
+    if (!map_tokens(r, map) || map.ends == 0) return false;
+    unsigned first = static_cast<unsigned>(std::countr_zero(map.starts));
+    unsigned last = static_cast<unsigned>(std::countr_zero(map.ends));
+    unsigned length = last - first + 1;
+    if (length > WordSize || (map.spoilt & bit_range(first, last)) != 0) return false;
+    std::uint64_t word = load_word(map.base + first);
+    std::uint64_t values = low_bytes(word ^ (EveryByte * '0'), length);
+    std::uint64_t first_byte = word & 0xFF;
+    bool negative = first_byte == '-';
+    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
+    std::uint64_t others = low_bytes(non_digit_bytes(values), length) & ~(std::uint64_t{lead != 0} << 7);
+    if (others != 0) return false;  // a point: the integer ends before it
+    unsigned count = length * 8 - lead;  // digits, in bits
+    std::uint64_t digits = values >> lead;
+    auto magnitude = static_cast<std::int32_t>(eight_digits_value(count == 64 ? digits : digits << (64 - count)));
+    value = negative ? -magnitude : magnitude;
+    r.pos = const_cast<char*>(map.base + last + 1);
+    return true;
+}
+
+// `count` reals in a row, exactly as `count` reads one by one.
+bool take_reals(TokenReader& r, double* values, int count) {
+    int taken = 0;
+    if (DivisionRoundsOnce && WordScan && !r.ended)
+        taken = values ? take_plain_reals<true>(r, values, count) : take_plain_reals<false>(r, values, count);
+    for (; taken < count; ++taken) {
+        double* value = values ? values + taken : nullptr;
+        if (!take_plain_real(r, value) && !take_real(r, value)) return false;
+    }
     return true;
 }
 
@@ -190,6 +586,7 @@ void close_token_reader(TokenReader& r) {
 }
 
 bool read_int(TokenReader& r, std::int32_t& value) {
+    if (WordScan && !r.ended && take_plain_int(r, value)) return true;
     bool negative = false;
     if (!read_sign(r, negative) || !is_digit(*r.pos)) return fail(r);
     // Judged by value: leading zeros never make a year too long.
@@ -208,9 +605,13 @@ bool read_int(TokenReader& r, std::int32_t& value) {
     return true;
 }
 
-bool read_real(TokenReader& r, double& value) { return take_real(r, &value); }
+bool read_real(TokenReader& r, double& value) { return take_plain_real(r, &value) || take_real(r, &value); }
 
-bool skip_real(TokenReader& r) { return take_real(r, nullptr); }
+bool skip_real(TokenReader& r) { return take_plain_real(r, nullptr) || take_real(r, nullptr); }
+
+bool read_reals(TokenReader& r, double* values, int count) { return take_reals(r, values, count); }
+
+bool skip_reals(TokenReader& r, int count) { return take_reals(r, nullptr, count); }
 
 bool read_text(TokenReader& r, std::string& text) {
     text.clear();

@@ -12,7 +12,7 @@
 #include "platform_files.h"
 
 // Large enough that reading is dominated by the bytes, not the calls.
-constexpr std::size_t ReadBufferSize = std::size_t{1} << 17;
+constexpr std::size_t ReadBufferSize = std::size_t{1} << 16;
 
 // The bytes a reader reads through; owned by the run, lent to each walk.
 struct ReadBuffer {
@@ -35,6 +35,14 @@ struct TokenReader {
     bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
     bool ended = true;  // a read failed or the file could not be opened
     int open_error = 0;  // why the file could not be opened, 0 if it was
+    // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
+    // lies, where runs of other bytes start, and which bytes keep their run
+    // from being one plain number. Kept from one read to the next until the
+    // buffer refills.
+    const char* window = nullptr;
+    std::uint64_t window_spaces = 0;
+    std::uint64_t window_starts = 0;
+    std::uint64_t window_spoilt = 0;
 };
 
 // A reader on the named file, or one ended from the start when the file is
@@ -50,4 +58,8 @@ bool read_int(TokenReader& reader, std::int32_t& value);
 bool read_real(TokenReader& reader, double& value);
 // A real whose value is not needed: its form is checked, nothing converted.
 bool skip_real(TokenReader& reader);
+// `count` reals in a row, read or checked exactly as one call per real would,
+// faster on the plain one-decimal values of year records.
+bool read_reals(TokenReader& reader, double* values, int count);
+bool skip_reals(TokenReader& reader, int count);
 bool read_text(TokenReader& reader, std::string& text);

@@ -12,22 +12,17 @@ static_assert(std::numeric_limits<long double>::digits != 64 ||
                    MeanFactorExtended == 1.0L / 12.0L),
               "MeanFactorExtended must be the 64-bit-significand value nearest 1/12");
 
-double extended_add(double sum, double value)
-{
-    if constexpr (UsesSoftExtended) {
-        return soft_extended_add(sum, value);
-    } else {
-        return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
+void prepare_extended_precision() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+    if constexpr (!UsesSoftExtended) {
+        // Precision control to the 64-bit significand and rounding to
+        // nearest, whatever the C runtime set at start-up: some set 53 bits.
+        unsigned short control = 0;
+        __asm__ volatile("fnstcw %0" : "=m"(control));
+        control = static_cast<unsigned short>((control & ~0x0F00u) | 0x0300u);
+        __asm__ volatile("fldcw %0" : : "m"(control));
     }
-}
-
-double extended_mean_scale(double sum)
-{
-    if constexpr (UsesSoftExtended) {
-        return soft_extended_mean_scale(sum);
-    } else {
-        return static_cast<double>(static_cast<long double>(sum) * MeanFactorExtended);
-    }
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -37,12 +37,29 @@ inline constexpr bool UsesSoftExtended = true;
 inline constexpr bool UsesSoftExtended = std::numeric_limits<long double>::digits != 64;
 #endif
 
-// (double)((extended)sum + (extended)value)
-double extended_add(double sum, double value);
-// (double)((extended)sum * MeanFactor)
-double extended_mean_scale(double sum);
-
 // The same two operations in 64-bit integer arithmetic only, bit-exact with
 // the x87 results for all finite inputs (a sum may still overflow to infinity).
 double soft_extended_add(double sum, double value);
 double soft_extended_mean_scale(double sum);
+
+// Sets the x87 unit to the 64-bit significand and rounding to nearest where
+// the x87 path is used; nothing elsewhere. Called once before the means.
+void prepare_extended_precision();
+
+// (double)((extended)sum + (extended)value); inline, as it runs for every month.
+inline double extended_add(double sum, double value) {
+    if constexpr (UsesSoftExtended) {
+        return soft_extended_add(sum, value);
+    } else {
+        return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
+    }
+}
+
+// (double)((extended)sum * MeanFactor)
+inline double extended_mean_scale(double sum) {
+    if constexpr (UsesSoftExtended) {
+        return soft_extended_mean_scale(sum);
+    } else {
+        return static_cast<double>(static_cast<long double>(sum) * MeanFactorExtended);
+    }
+}

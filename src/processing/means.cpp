@@ -45,6 +45,7 @@ double annual_mean(const double (&months)[MonthsPerYear]) {
 ResultOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
                                  const std::string& list_name, const std::string& means_name,
                                  WalkStorage& storage, WriteBuffer& buffer) {
+    prepare_extended_precision();
     // Created before the station list is read, so it exists after every run.
     ResultWriter means = begin_result_file(means_name, buffer);
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
