@@ -46,9 +46,40 @@ std::size_t fetch_bytes(TokenReader& r) {
 // halves and CR LF line ends read as LF. A carriage return beside other
 // whitespace joins nothing when dropped, so it becomes a blank instead, which
 // reads the same and leaves the rest of the text where it lies.
+bool beside_whitespace(const char* first, const char* last, const char* c) {
+    bool blank_before = c > first && c[-1] != CarriageReturn && is_space(c[-1]);
+    bool blank_after = c + 1 < last && c[1] != CarriageReturn && is_space(c[1]);
+    return blank_before || blank_after;
+}
+
+// Blanks out, where they lie, the carriage returns beside other whitespace
+// (the usual CR LF), up to the first one that must be taken out; gives back
+// where that one stands, or `last`.
+char* blank_carriage_returns(char* first, char* last) {
+    char* p = first;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8(CarriageReturn);
+    for (; last - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+        for (; found != 0; found &= found - 1) {
+            char* c = p + std::countr_zero(found);
+            if (!beside_whitespace(first, last, c)) return c;
+            *c = ' ';
+        }
+    }
+#endif
+    for (; p < last; ++p) {
+        if (*p != CarriageReturn) continue;
+        if (!beside_whitespace(first, last, p)) return p;
+        *p = ' ';
+    }
+    return last;
+}
+
 char* drop_carriage_returns(char* first, char* last) {
-    char* out = first;  // end of the text kept so far
-    char* in = first;
+    char* out = blank_carriage_returns(first, last);  // end of the text kept so far
+    char* in = out;
     while (in < last) {
         char* found = static_cast<char*>(std::memchr(in, CarriageReturn, static_cast<std::size_t>(last - in)));
         char* stop = found ? found : last;
@@ -57,7 +88,7 @@ char* drop_carriage_returns(char* first, char* last) {
         out += n;
         if (!found) break;
         in = found + 1;
-        bool blank_before = out > first && out[-1] != CarriageReturn && is_space(out[-1]);
+        bool blank_before = out > first && is_space(out[-1]);
         bool blank_after = in < last && *in != CarriageReturn && is_space(*in);
         if (blank_before || blank_after) *out++ = ' ';
     }
@@ -515,7 +546,13 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
 // consumed, for any other token.
 STATION_MEANS_HOT bool take_plain_int(TokenReader& r, std::int32_t& value) {
     TokenMap map;
-    if (!map_tokens(r, map) || map.ends == 0) return false;
+    if (!map_tokens(r, map)) return false;
+    if (map.ends == 0 && map.base != r.pos) {
+        // The run goes past the kept window: map afresh from here.
+        r.window = nullptr;
+        if (!map_tokens(r, map)) return false;
+    }
+    if (map.ends == 0) return false;
     unsigned first = static_cast<unsigned>(std::countr_zero(map.starts));
     unsigned last = static_cast<unsigned>(std::countr_zero(map.ends));
     unsigned length = last - first + 1;
