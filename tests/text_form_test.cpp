@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "processing/text_form.h"
 
@@ -70,6 +71,30 @@ TEST(RealText, AgreesWithPrintfOnRandomValues) {
         ASSERT_EQ(real_string(typical), printf_string(typical));
         double tiny = mean * 1e-6;
         ASSERT_EQ(real_string(tiny), printf_string(tiny));
+    }
+}
+
+// Where six digits are decided by a hair: values next to a rounding
+// midpoint (seven digits ending in 5) and next to a power of ten, in every
+// decade the means can reach and beyond, with their neighbouring doubles.
+TEST(RealText, AgreesWithPrintfNearMidpointsAndPowersOfTen) {
+    std::mt19937_64 random(20261223);
+    std::uniform_int_distribution<int> seven_digits(100000, 999999);
+    std::vector<double> values;
+    for (int decade = -30; decade <= 32; ++decade) {
+        double scale = std::pow(10.0, decade);
+        values.push_back(scale);
+        values.push_back(9.999995 * scale);
+        values.push_back(9.9999949999 * scale);
+        values.push_back(1.000005 * scale);
+        for (int i = 0; i < 200; ++i) values.push_back((seven_digits(random) * 10.0 + 5.0) * scale * 1e-7);
+    }
+    for (double exact : {1234565.0, 1234575.0, 8765435.0, 999999.5, 99999.95, 0.1234565, 2.5e-5, 0.00009999995, 0.0001}) values.push_back(exact);
+    for (double value : values) {
+        for (double v : {value, std::nextafter(value, 0.0), std::nextafter(value, HUGE_VAL)}) {
+            ASSERT_EQ(real_string(v), printf_string(v)) << std::hexfloat << v;
+            ASSERT_EQ(real_string(-v), printf_string(-v)) << std::hexfloat << v;
+        }
     }
 }
 

@@ -3,8 +3,6 @@
 // integer arithmetic everywhere else, with the same bits.
 #pragma once
 
-#include <bit>
-#include <cfloat>
 #include <cstdint>
 #include <limits>
 
@@ -48,35 +46,11 @@ double soft_extended_mean_scale(double sum);
 // the x87 path is used; nothing elsewhere. Called once before the means.
 void prepare_extended_precision();
 
-// Whether a double sum `rounded`, off the exact sum by exactly `error`, could
-// differ from the extended sum rounded to double: only when the extended sum
-// falls on the midpoint half an ulp from `rounded`, within the 64-bit
-// rounding of it. (Below a power of two the midpoint is nearer, but a tie
-// there goes to the power of two, as the double sum did.) True too for sums
-// that are tiny, zero or not finite, which the x87 unit then decides.
-inline bool may_round_twice(double rounded, double error) {
-    auto bits = std::bit_cast<std::uint64_t>(rounded);
-    auto exponent = static_cast<unsigned>((bits >> 52) & 0x7FF);
-    if (exponent < 64 || exponent == 0x7FF) return true;
-    double ulp = std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 52) << 52);
-    double margin = ulp * 0x1p-11;
-    double size = error < 0 ? -error : error;
-    return size >= ulp * 0.5 - margin && size <= ulp * 0.5 + margin;
-}
-
 // (double)((extended)sum + (extended)value); inline, as it runs for every month.
 inline double extended_add(double sum, double value) {
     if constexpr (UsesSoftExtended) {
         return soft_extended_add(sum, value);
     } else {
-        if constexpr (FLT_EVAL_METHOD == 0) {
-            // The double sum, and its exact error: the same bits as the
-            // extended sum rounded again, unless it may have rounded twice.
-            double rounded = sum + value;
-            double value_part = rounded - sum;
-            double error = (sum - (rounded - value_part)) + (value - value_part);
-            if (!may_round_twice(rounded, error)) return rounded;
-        }
         return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
     }
 }
