@@ -420,14 +420,16 @@ void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64
     spoilt = runs & ~(c.digits | c.points | c.signs);
     spoilt |= c.signs & (~starts | followed_by_space);
     spoilt |= c.points & followed_by_space & (starts | (c.signs << 1));
-    // Bytes after a point in the same run, spread by doubling steps.
+    // Bytes after a point in the same run, spread by doubling steps to
+    // seven bytes on; a run longer than eight bytes is left to the token
+    // rules from its ninth byte, so no second point goes unseen.
     std::uint64_t after_point = (c.points << 1) & joined;
     std::uint64_t span = joined;
-    for (unsigned step = 1; step < MapBytes; step *= 2) {
+    for (unsigned step = 1; step < WordSize; step *= 2) {
         after_point |= (after_point << step) & span;
         span &= span << step;
     }
-    spoilt |= after_point & c.points;
+    spoilt |= (after_point & c.points) | span;
 }
 
 // The runs of the window from the read position on, and whether each byte
