@@ -183,6 +183,33 @@ TEST_F(RunTest, FailedTokenEndsTheStationWalkInBothPasses) {
     EXPECT_EQ(means(), "1990 2\r\n");
 }
 
+// However many records of the period come before the token that ends the
+// walk (here inside a record of the period), each gives its line, in file
+// order, and nothing after them.
+TEST_F(RunTest, EveryRecordBeforeAFailedTokenGivesItsLineInOrder) {
+    put("tabl.dat", "S 0 0 0\n");
+    for (int count = 1; count <= 6; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " records in the period before the failed one");
+        put("info.dat", "1990 " + std::to_string(1989 + count) + " 0\n");
+        std::string records;
+        std::string expected;
+        for (int i = 0; i < count; ++i) {
+            std::string year = std::to_string(1990 + i);
+            std::string month = std::to_string((i + 1) * 12);
+            records += year;
+            for (int m = 0; m < 12; ++m) records += " " + month;
+            records += "\n";
+            expected += year + " " + month + "\r\n";
+        }
+        records += "1990 1 1 1 1 1 1 1 1 1 1 1,5\n1991 1 1 1 1 1 1 1 1 1 1 1 1\n";
+        put("tSr.dat", records);
+        RunResult result = run();
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(report(), "1990 " + std::to_string(1989 + count) + " 0\r\n1\r\n");
+        EXPECT_EQ(means(), expected);
+    }
+}
+
 TEST_F(RunTest, StationWithoutRecordsIsListedAndNotSelected) {
     put("info.dat", "1990 1990 0\n");
     // X's fourth field is a large number that a comparison with the period

@@ -497,7 +497,9 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
     digits |= low_bits(values >> ((whole + 8) & 63), fraction) << ((whole - lead) & 63);
     double v = static_cast<double>(eight_digits_value(digits << ((64 - count) & 63)));
     v /= ExactPowersOfTen[fraction / 8];
-    return negative ? -v : v;
+    // The sign set by its bit, not by a branch: a third of the months are
+    // negative, in no order a predictor could follow.
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
 }
 
 // Takes up to `count` reals in a row from clean runs that end inside the

@@ -12,25 +12,49 @@ bool in_period(const RunParameters& parameters, std::int32_t year) {
     return parameters.period_start <= year && year <= parameters.period_end;
 }
 
-void put_means_line(ResultWriter& means, const YearRecord& record) {
-    put_integer(means, record.year);
+void put_means_line(ResultWriter& means, std::int32_t year, double mean) {
+    put_integer(means, year);
     put_char(means, ' ');
-    put_real(means, annual_mean(record.months));
+    put_real(means, mean);
     put_line_end(means);
 }
 
+// The means of two records at once: each sum is its own chain of extended
+// additions, month by month exactly as annual_mean forms it, and the two
+// chains run side by side instead of one waiting on the other.
+void put_means_lines_of_two(ResultWriter& means, const YearRecord& first, const YearRecord& second) {
+    double first_sum = 0.0;
+    double second_sum = 0.0;
+    for (int month = 0; month < MonthsPerYear; ++month) {
+        if (std::fabs(first.months[month]) < MissingThreshold) first_sum = extended_add(first_sum, first.months[month]);
+        if (std::fabs(second.months[month]) < MissingThreshold)
+            second_sum = extended_add(second_sum, second.months[month]);
+    }
+    put_means_line(means, first.year, extended_mean_scale(first_sum));
+    put_means_line(means, second.year, extended_mean_scale(second_sum));
+}
+
 // Only the months of records inside the period are converted; the others are
-// checked for form, so the walk ends exactly where pass 1's did.
+// checked for form, so the walk ends exactly where pass 1's did. Records in
+// the period are written in pairs, in their order; one left over at the end
+// of the walk is written alone.
 void write_station_means(const RunParameters& parameters, TokenReader& station, ResultWriter& means) {
-    YearRecord record;
-    while (read_int(station, record.year)) {
-        if (in_period(parameters, record.year)) {
-            if (!read_months(station, record.months)) break;
-            put_means_line(means, record);
+    YearRecord pair[2];
+    int held = 0;
+    std::int32_t year = 0;
+    while (read_int(station, year)) {
+        if (in_period(parameters, year)) {
+            if (!read_months(station, pair[held].months)) break;
+            pair[held].year = year;
+            if (++held == 2) {
+                put_means_lines_of_two(means, pair[0], pair[1]);
+                held = 0;
+            }
         } else if (!skip_months(station)) {
             break;
         }
     }
+    if (held == 1) put_means_line(means, pair[0].year, annual_mean(pair[0].months));
 }
 
 }  // namespace
