@@ -34,9 +34,11 @@ long sys_write(int fd, const char* bytes, std::size_t size) {
     return _write(fd, bytes, chunk);
 }
 int sys_close(int fd) { return _close(fd); }
-bool is_regular_file(int fd) {
+bool is_regular_file(int fd, std::int64_t& size) {
     struct _stat64 info;
-    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
+    size = static_cast<std::int64_t>(info.st_size);
+    return true;
 }
 // Windows refuses to open a directory at all (EACCES), where POSIX opens it
 // and the type check refuses it: a name that exists but is no regular file
@@ -66,9 +68,11 @@ int sys_open_write(const char* name) {
 long sys_read(int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); }
 long sys_write(int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); }
 int sys_close(int fd) { return ::close(fd); }
-bool is_regular_file(int fd) {
+bool is_regular_file(int fd, std::int64_t& size) {
     struct stat info;
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = static_cast<std::int64_t>(info.st_size);
+    return true;
 }
 // A result file that is a FIFO with a reader is written as usual: back to
 // blocking writes once it is open.
@@ -116,19 +120,30 @@ int open_input_file(const std::string& name, InputFile& file) {
 #endif
         return error;
     }
-    if (!is_regular_file(fd)) {
+    std::int64_t size = 0;
+    if (!is_regular_file(fd, size)) {
         sys_close(fd);
         return NotRegularFile;
     }
     file.fd = fd;
+    file.size = size;
+    file.taken = 0;
+    file.at_end = false;
     return 0;
 }
 
 std::size_t read_input_file(InputFile& file, char* bytes, std::size_t size) {
-    if (file.fd < 0) return 0;
+    // A regular file whose read came back short once every byte it held was
+    // taken is at its end: no further read is spent to learn it, which on a
+    // long station list of short files is a good part of the system calls.
+    if (file.fd < 0 || file.at_end) return 0;
     for (;;) {
         long got = sys_read(file.fd, bytes, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got >= 0) {
+            file.taken += got;
+            if (static_cast<std::size_t>(got) < size && file.taken >= file.size) file.at_end = true;
+            return static_cast<std::size_t>(got);
+        }
         if (errno != EINTR) return 0;
     }
 }

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // An input file open for reading; fd < 0 when none is open.
 struct InputFile {
     int fd = -1;
+    std::int64_t size = 0;  // bytes the file held when opened
+    std::int64_t taken = 0;  // bytes read so far
+    bool at_end = false;  // a read came back short with every byte taken
 };
 
 // Why an input file could not be opened: NotRegularFile, or a system error number.
