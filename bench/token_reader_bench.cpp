@@ -2,7 +2,7 @@
 // second: integers (years), reals with their value (read_real), reals checked
 // for form only (skip_real, as pass 1 and the records outside the period read
 // them), text tokens (station codes), and whole year records. The text goes
-// through the run's 128 KiB read buffer exactly as a file's bytes would.
+// through the run's read buffer exactly as a file's bytes would.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
