@@ -136,12 +136,14 @@ std::size_t read_input_file(InputFile& file, char* bytes, std::size_t size) {
     // A regular file whose read came back short once every byte it held was
     // taken is at its end: no further read is spent to learn it, which on a
     // long station list of short files is a good part of the system calls.
+    // A file that gives its size as 0 (those the kernel makes up as they are
+    // read, reached through a link) is read until a read gives nothing.
     if (file.fd < 0 || file.at_end) return 0;
     for (;;) {
         long got = sys_read(file.fd, bytes, size);
         if (got >= 0) {
             file.taken += got;
-            if (static_cast<std::size_t>(got) < size && file.taken >= file.size) file.at_end = true;
+            if (static_cast<std::size_t>(got) < size && file.size > 0 && file.taken >= file.size) file.at_end = true;
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) return 0;

@@ -672,6 +672,27 @@ TEST_P(StationFileReading, ClosingPartWayEndsTheReader) {
     EXPECT_FALSE(read_int(reader, year));
 }
 
+// A file the kernel makes up as it is read gives its size as 0 and comes in
+// several short reads: all of it is read, not just the first piece.
+TEST_P(StationFileReading, FileThatGivesItsSizeAsZeroIsReadToItsEnd) {
+#ifndef __linux__
+    GTEST_SKIP() << "needs /proc";
+#else
+    std::ifstream whole("/proc/cpuinfo");
+    if (!whole) GTEST_SKIP() << "no /proc/cpuinfo here";
+    std::vector<std::string> expected;
+    for (std::string token; whole >> token;) expected.push_back(token);
+    std::filesystem::create_symlink("/proc/cpuinfo", "tabl.dat");
+    TokenReader reader = open_token_reader("tabl.dat", buffer_);
+    std::vector<std::string> tokens;
+    for (std::string token; read_text(reader, token);) tokens.push_back(token);
+    close_token_reader(reader);
+    ASSERT_GT(expected.size(), std::size_t{100});
+    EXPECT_EQ(tokens.size(), expected.size());
+    EXPECT_TRUE(tokens == expected);
+#endif
+}
+
 TEST_P(StationFileReading, ReadErrorCountsAsEndOfText) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs a descriptor whose reads fail";
