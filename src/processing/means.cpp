@@ -12,6 +12,11 @@ bool in_period(const RunParameters& parameters, std::int32_t year) {
     return parameters.period_start <= year && year <= parameters.period_end;
 }
 
+// One month added to the annual sum, unless it is missing.
+double add_month(double sum, double month) {
+    return std::fabs(month) < MissingThreshold ? extended_add(sum, month) : sum;
+}
+
 void put_means_line(ResultWriter& means, std::int32_t year, double mean) {
     put_integer(means, year);
     put_char(means, ' ');
@@ -26,9 +31,8 @@ void put_means_lines_of_two(ResultWriter& means, const YearRecord& first, const 
     double first_sum = 0.0;
     double second_sum = 0.0;
     for (int month = 0; month < MonthsPerYear; ++month) {
-        if (std::fabs(first.months[month]) < MissingThreshold) first_sum = extended_add(first_sum, first.months[month]);
-        if (std::fabs(second.months[month]) < MissingThreshold)
-            second_sum = extended_add(second_sum, second.months[month]);
+        first_sum = add_month(first_sum, first.months[month]);
+        second_sum = add_month(second_sum, second.months[month]);
     }
     put_means_line(means, first.year, extended_mean_scale(first_sum));
     put_means_line(means, second.year, extended_mean_scale(second_sum));
@@ -61,8 +65,7 @@ void write_station_means(const RunParameters& parameters, TokenReader& station, 
 
 double annual_mean(const double (&months)[MonthsPerYear]) {
     double sum = 0.0;
-    for (double month : months)
-        if (std::fabs(month) < MissingThreshold) sum = extended_add(sum, month);
+    for (double month : months) sum = add_month(sum, month);
     return extended_mean_scale(sum);
 }
 
