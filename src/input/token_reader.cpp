@@ -163,11 +163,9 @@ bool scan_real_across_pieces(TokenReader& r, RealDigits* keep) {
 constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Up to 15 digits are one exact double (below 2^53), and dividing it by an
-// exact power of ten rounds once, to the double nearest the decimal value:
-// the same double the general conversion gives. Only where double arithmetic
-// has no wider intermediate that would round twice.
-constexpr int ExactDigitsLimit = 15;
+// Dividing an exact integer by an exact power of ten rounds once, to the
+// double nearest the decimal value, only where double arithmetic has no
+// wider intermediate that would round twice.
 constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 
 // Eight bytes of text at a time, the first byte in the lowest place, for the
@@ -207,91 +205,6 @@ std::uint64_t eight_digits_value(std::uint64_t values) {
 #else
 #define STATION_MEANS_HOT inline
 #endif
-
-// A plain real of at most seven digits, a point and a sign, starting at `p`
-// with at least eight bytes of text from `p`: its end, or null when the
-// token is longer, has no digit or has an exponent (read byte by byte then).
-// Byte places are counted in bits, 8 to a byte, to stay in the word; the
-// sign is found beside the digits, not before them, so that where the next
-// token starts waits on as little work as possible.
-template <bool Convert>
-STATION_MEANS_HOT const char* word_plain_real(const char* p, double* value) {
-    constexpr std::uint64_t PointValue = '.' ^ '0';
-    // 'e' ^ '0' and 'E' ^ '0' differ only in the case bit 0x20, which the
-    // test below sets on the byte: so the value compared must have it too.
-    constexpr std::uint64_t ExponentValue = ('e' ^ '0') | 0x20;
-    std::uint64_t word = load_word(p);
-    std::uint64_t values = word ^ (EveryByte * '0');
-    std::uint64_t first_byte = word & 0xFF;
-    bool negative = first_byte == '-';
-    bool sign = negative || first_byte == '+';
-    std::uint64_t others = non_digit_bytes(values) & ~(static_cast<std::uint64_t>(sign) << 7);
-    if (others == 0) return nullptr;
-    unsigned whole = static_cast<unsigned>(std::countr_zero(others)) - 7;
-    unsigned stop = whole;
-    if (((values >> whole) & 0xFF) == PointValue) {
-        others &= others - 1;
-        if (others == 0) return nullptr;
-        stop = static_cast<unsigned>(std::countr_zero(others)) - 7;
-    }
-    unsigned lead = sign ? 8 : 0;
-    unsigned fraction = stop == whole ? 0 : stop - whole - 8;
-    unsigned count = whole - lead + fraction;  // in bits
-    if (count == 0 || (((values >> stop) & 0xFF) | 0x20) == ExponentValue) return nullptr;
-    if constexpr (Convert) {
-        std::uint64_t digits = low_bits(values >> lead, whole - lead);
-        if (fraction != 0) digits |= low_bits(values >> (whole + 8), fraction) << (whole - lead);
-        double v = static_cast<double>(eight_digits_value(digits << (64 - count)));
-        if (fraction != 0) v /= ExactPowersOfTen[fraction / 8];
-        *value = negative ? -v : v;
-    }
-    return p + stop / 8;
-}
-
-// The usual monthly value, an optional sign joined to digits with an optional
-// fraction and no exponent, lying whole in the buffer: checked in one sweep
-// that keeps the read position in registers, and converted directly. False,
-// with nothing consumed, for any other token and at the buffer's end; the
-// byte scanner then reads it by the full rules.
-inline bool take_plain_real(TokenReader& r, double* value) {
-    if (r.ended) return false;
-    const char* p = r.pos;
-    const char* end = r.end;
-    while (p < end && is_space(*p)) ++p;
-    if (p == end) return false;
-    if (DivisionRoundsOnce && WordScan && static_cast<std::size_t>(end - p) >= WordSize) {
-        const char* stop = value ? word_plain_real<true>(p, value) : word_plain_real<false>(p, value);
-        if (stop) {
-            r.pos = const_cast<char*>(stop);
-            return true;
-        }
-    }
-    bool negative = false;
-    if (*p == '-' || *p == '+') negative = (*p++ == '-');
-    const char* start = p;
-    std::uint64_t digits = 0;  // wraps on long tokens, used only when short
-    while (p < end && is_digit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    std::size_t count = static_cast<std::size_t>(p - start);
-    std::size_t fraction = 0;
-    if (p < end && *p == '.') {
-        const char* first = ++p;
-        while (p < end && is_digit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        fraction = static_cast<std::size_t>(p - first);
-        count += fraction;
-    }
-    if (count == 0 || p == end || *p == 'e' || *p == 'E') return false;
-    if (value) {
-        double v = 0.0;
-        if (DivisionRoundsOnce && count <= ExactDigitsLimit) {
-            v = static_cast<double>(digits) / ExactPowersOfTen[fraction];
-        } else if (std::from_chars(start, p, v).ec != std::errc{}) {
-            return false;
-        }
-        *value = negative ? -v : v;
-    }
-    r.pos = const_cast<char*>(p);
-    return true;
-}
 
 // Scans a real from the read position: gives back true and moves past it
 // when its form is complete. With `value`, also converts it.
@@ -502,9 +415,9 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
 }
 
-// Takes up to `count` reals in a row from clean runs that end inside the
-// window, converted when their value is wanted (then runs of at most eight
-// bytes); gives back how many it took. The runs of one window are taken
+// Takes up to `count` reals in a row from clean runs (at most eight bytes
+// each) that end inside the window, converted when their value is wanted;
+// gives back how many it took. The runs of one window are taken
 // together: when one of them is not clean, the window's runs are left, from
 // the first, for the token rules to read.
 template <bool Convert>
@@ -525,7 +438,6 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
         }
         unsigned first = static_cast<unsigned>(std::countr_zero(starts));
         unsigned last = first;
-        unsigned longest = 0;
         int window_taken = taken;
         while (taken < count && ends != 0) {
             unsigned start = static_cast<unsigned>(std::countr_zero(starts));
@@ -533,13 +445,12 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
             starts &= starts - 1;
             ends &= ends - 1;
             unsigned length = last - start + 1;
-            if constexpr (Convert) {
+            // A run longer than a word is spoilt, and its value never used.
+            if constexpr (Convert)
                 values[taken] = plain_value(load_word(map.base + start), length < WordSize ? length : WordSize);
-                longest = length > longest ? length : longest;
-            }
             ++taken;
         }
-        if ((map.spoilt & bit_range(first, last)) != 0 || longest > WordSize) return window_taken;
+        if ((map.spoilt & bit_range(first, last)) != 0) return window_taken;
         r.pos = const_cast<char*>(map.base + last + 1);
     }
     return taken;
@@ -583,7 +494,7 @@ bool take_reals(TokenReader& r, double* values, int count) {
         taken = values ? take_plain_reals<true>(r, values, count) : take_plain_reals<false>(r, values, count);
     for (; taken < count; ++taken) {
         double* value = values ? values + taken : nullptr;
-        if (!take_plain_real(r, value) && !take_real(r, value)) return false;
+        if (!take_real(r, value)) return false;
     }
     return true;
 }
@@ -646,9 +557,9 @@ bool read_int(TokenReader& r, std::int32_t& value) {
     return true;
 }
 
-bool read_real(TokenReader& r, double& value) { return take_plain_real(r, &value) || take_real(r, &value); }
+bool read_real(TokenReader& r, double& value) { return take_reals(r, &value, 1); }
 
-bool skip_real(TokenReader& r) { return take_plain_real(r, nullptr) || take_real(r, nullptr); }
+bool skip_real(TokenReader& r) { return take_reals(r, nullptr, 1); }
 
 bool read_reals(TokenReader& r, double* values, int count) { return take_reals(r, values, count); }
 
