@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 struct ReferenceReader {
     const unsigned char* bytes = nullptr;
@@ -165,4 +167,24 @@ inline bool reference_year_record(ReferenceReader& r, ReferenceRecord& record) {
     for (double& month : record.months)
         if (!reference_real(r, month)) return false;
     return true;
+}
+
+// Bytes as a finding's message shows them: printable ASCII as it is, every
+// other byte as \xNN, cut after about 400 characters.
+inline std::string printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+        if (out.size() > 400) {
+            out += "... (" + std::to_string(bytes.size()) + " bytes)";
+            break;
+        }
+    }
+    return out;
 }

@@ -37,24 +37,6 @@ std::size_t buffer_size_for(unsigned char choice) {
     return std::size_t{1} << (5 + (choice - 224) % 13);
 }
 
-std::string printable(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-        if (out.size() > 400) {
-            out += "... (" + std::to_string(bytes.size()) + " bytes)";
-            break;
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void disagree(std::size_t token, const char* kind, const std::string& what) {
     std::fprintf(stderr, "token_reader_fuzz: token %zu (%s): %s\n", token, kind, what.c_str());
     std::abort();

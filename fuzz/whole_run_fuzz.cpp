@@ -42,24 +42,6 @@ std::string base_folder;  // holds the work folder and the captured console
 std::string work_folder;
 bool keep_stderr = false;
 
-std::string printable(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-        if (out.size() > 400) {
-            out += "...";
-            break;
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void violated(const std::string& what) {
     std::fprintf(stderr, "whole_run_fuzz: %s\n", what.c_str());
     std::abort();
