@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -898,3 +899,202 @@ TEST(WholeWindowReading, GivesTheSameReadsAsTokenByToken) {
     // The generator must keep walks long, or the windows would hardly be used.
     EXPECT_GT(total_steps, std::size_t{20000});
 }
+
+// Runs of plain records taken together must read as the records read one by
+// one: the same records, the same years, and the walk going on from the same
+// place, for any range of years that stops a run.
+namespace {
+
+struct RecordRead {
+    std::int32_t year = 0;
+    std::vector<std::uint64_t> months;  // converted only for years that stop a run
+    bool operator==(const RecordRead&) const = default;
+};
+
+struct YearRange {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+bool stops(const YearRange& range, std::int32_t year) { return range.low <= year && year <= range.high; }
+
+// Reads one record as the walks do: months converted for a year in the
+// range, checked for form otherwise.
+constexpr int MaxReals = 16;
+
+bool read_one_record(TokenReader& reader, const YearRange& range, int reals, RecordRead& record) {
+    record = RecordRead{};
+    if (!read_int(reader, record.year)) return false;
+    if (!stops(range, record.year)) return skip_reals(reader, reals);
+    double months[MaxReals] = {};
+    if (!read_reals(reader, months, reals)) return false;
+    for (int m = 0; m < reals; ++m) record.months.push_back(std::bit_cast<std::uint64_t>(months[m]));
+    return true;
+}
+
+std::vector<RecordRead> records_one_by_one(const std::string& text, const YearRange& range, int reals = 12) {
+    ReadBuffer buffer = make_read_buffer(7);
+    TokenReader reader = open_token_reader_on_text(text, buffer);
+    std::vector<RecordRead> records;
+    RecordRead record;
+    while (read_one_record(reader, range, reals, record)) records.push_back(record);
+    return records;
+}
+
+// The walk with runs taken together, checked against the records one by one
+// as it goes; gives back how many records the runs took.
+std::size_t check_runs_against(const std::string& text, std::size_t buffer_size, const YearRange& range,
+                               const std::vector<RecordRead>& expected, int reals = 12) {
+    ReadBuffer buffer = make_read_buffer(buffer_size);
+    TokenReader reader = open_token_reader_on_text(text, buffer);
+    std::size_t next = 0;
+    std::size_t in_runs = 0;
+    for (;;) {
+        RecordRun run = skip_plain_records(reader, reals, range.low, range.high);
+        EXPECT_GE(run.count, 0);
+        auto count = static_cast<std::size_t>(run.count);
+        EXPECT_LE(next + count, expected.size()) << "a run took records that are not there";
+        if (next + count > expected.size()) return in_runs;
+        if (count > 0) {
+            EXPECT_EQ(run.first, expected[next].year) << "record " << next;
+            EXPECT_EQ(run.last, expected[next + count - 1].year) << "record " << next + count - 1;
+            for (std::size_t i = next; i < next + count; ++i)
+                EXPECT_FALSE(stops(range, expected[i].year)) << "record " << i << " should have stopped the run";
+        }
+        next += count;
+        in_runs += count;
+        EXPECT_FALSE(reader.ended);
+        RecordRead record;
+        bool ok = read_one_record(reader, range, reals, record);
+        EXPECT_EQ(ok, next < expected.size()) << "after record " << next;
+        if (!ok || next >= expected.size()) return in_runs;
+        EXPECT_EQ(record, expected[next]) << "record " << next;
+        ++next;
+    }
+}
+
+constexpr YearRange RunStopRanges[] = {
+    {1, 0},                  // no year stops a run, as in selection
+    {1800, 1999},            // a period, as in the means pass
+    {1950, 1950},            // a single year
+    {INT32_MIN, INT32_MAX},  // every year stops
+    {INT32_MIN, 1700},       // only the lowest years stop
+};
+
+}  // namespace
+
+TEST(PlainRecordRuns, ReadAsTheRecordsOneByOne) {
+    std::mt19937_64 rng{0x57A7'10A5'0000'0002u};
+    std::size_t taken_in_runs = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string text = random_station_text(rng);
+        for (const YearRange& range : RunStopRanges) {
+            std::vector<RecordRead> expected = records_one_by_one(text, range);
+            for (std::size_t size : {std::size_t{100}, std::size_t{4096}, ReadBufferSize}) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", years " + std::to_string(range.low) + " to " +
+                             std::to_string(range.high) + ", buffer " + std::to_string(size));
+                taken_in_runs += check_runs_against(text, size, range, expected);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // The runs must really be used, or the check would prove nothing.
+    EXPECT_GT(taken_in_runs, std::size_t{20000});
+}
+
+// Records of other lengths than a year's twelve months, down to none, and
+// integers of every plain length: signed, zero-padded, up to eight bytes.
+std::string random_leading_int(std::mt19937_64& rng) {
+    static const char* const Forms[] = {"12345678", "+1234567", "-1234567", "00001950", "+5",  "-12",
+                                        "7",        "99999999", "1800",     "1999",     "-0",  "0000000"};
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+        return Forms[std::uniform_int_distribution<std::size_t>(0, std::size(Forms) - 1)(rng)];
+    return random_year(rng);
+}
+
+TEST(PlainRecordRuns, RecordsOfAnyLengthReadAsOneByOne) {
+    std::mt19937_64 rng{0x57A7'10A5'0000'0003u};
+    for (int reals : {0, 1, 5, 13, MaxReals}) {
+        std::size_t taken_in_runs = 0;
+        for (int round = 0; round < 40; ++round) {
+            std::string text;
+            int records = std::uniform_int_distribution<int>(50, 400)(rng);
+            for (int i = 0; i < records; ++i) {
+                text += random_leading_int(rng);
+                for (int m = 0; m < reals; ++m) text += (m % 3 == 0 ? "  " : " ") + random_token(rng);
+                text += "\r\n";
+            }
+            for (const YearRange& range : RunStopRanges) {
+                std::vector<RecordRead> expected = records_one_by_one(text, range, reals);
+                for (std::size_t size : {std::size_t{100}, std::size_t{4096}}) {
+                    SCOPED_TRACE(std::to_string(reals) + " reals, round " + std::to_string(round) + ", years " +
+                                 std::to_string(range.low) + " to " + std::to_string(range.high) + ", buffer " +
+                                 std::to_string(size));
+                    taken_in_runs += check_runs_against(text, size, range, expected, reals);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+        EXPECT_GT(taken_in_runs, std::size_t{2000}) << reals << " reals";
+    }
+}
+
+// Texts where a run must stop at one exact record.
+struct RunStopCase {
+    const char* name;
+    std::string text;
+};
+
+std::string plain_record(int year) {
+    std::string record = std::to_string(year);
+    for (int m = 0; m < 12; ++m) record += "   -1.5";
+    return record + "\r\n";
+}
+
+std::string plain_records(int first, int count) {
+    std::string text;
+    for (int year = first; year < first + count; ++year) text += plain_record(year);
+    return text;
+}
+
+void PrintTo(const RunStopCase& c, std::ostream* out) { *out << c.name; }
+
+class PlainRecordRunStops : public testing::TestWithParam<RunStopCase> {};
+
+TEST_P(PlainRecordRunStops, WalkGoesOnAsRecordByRecord) {
+    const std::string& text = GetParam().text;
+    for (const YearRange& range : RunStopRanges) {
+        std::vector<RecordRead> expected = records_one_by_one(text, range);
+        for (std::size_t size : {std::size_t{72}, std::size_t{100}, std::size_t{1000}, ReadBufferSize}) {
+            SCOPED_TRACE("years " + std::to_string(range.low) + " to " + std::to_string(range.high) + ", buffer " +
+                         std::to_string(size));
+            check_runs_against(text, size, range, expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    token_reader, PlainRecordRunStops,
+    testing::Values(RunStopCase{"clean", plain_records(1901, 40)},
+                    RunStopCase{"spoilt_month", plain_records(1901, 10) + "1911 1 2 3 4 5 1..5 7 8 9 10 11 12\n" +
+                                                    plain_records(1912, 10)},
+                    RunStopCase{"month_split_in_two", plain_records(1901, 10) + "1911 1 2 3 4 5 6.5.5 7 8 9 10 11 12\n" +
+                                                          plain_records(1912, 10)},
+                    RunStopCase{"year_with_point", plain_records(1901, 10) + "1911.5 1 2 3 4 5 6 7 8 9 10 11\n" +
+                                                       plain_records(1912, 10)},
+                    RunStopCase{"year_zero_padded", plain_records(1901, 10) + "0000001911 " +
+                                                        plain_record(1).substr(2) + plain_records(1912, 10)},
+                    RunStopCase{"sign_apart", plain_records(1901, 10) + "1911 1 2 3 - 4 5 6 7 8 9 10 11 12\n" +
+                                                  plain_records(1912, 10)},
+                    RunStopCase{"exponent", plain_records(1901, 10) + "1911 1e3 2 3 4 5 6 7 8 9 10 11 12\n" +
+                                                plain_records(1912, 10)},
+                    RunStopCase{"long_month", plain_records(1901, 10) + "1911 1 2 3 4 5 6 7 8 9 10 11 " +
+                                                  std::string(200, '9') + "\n" + plain_records(1912, 10)},
+                    RunStopCase{"record_cut_short", plain_records(1901, 10) + "1911 1 2 3"},
+                    RunStopCase{"bad_byte_ends_walk", plain_records(1901, 10) + "1911 1 2 3 4 x 6 7 8 9 10 11 12\n" +
+                                                          plain_records(1912, 10)},
+                    RunStopCase{"years_at_stop_range_edges", plain_records(1795, 10) + plain_records(1945, 10) +
+                                                                 plain_records(1995, 10)},
+                    RunStopCase{"wide_blanks", plain_records(1901, 3) + std::string(300, ' ') + plain_records(1904, 3) +
+                                                   std::string(300, '\n') + plain_records(1907, 3)}),
+    [](const testing::TestParamInfo<RunStopCase>& c) { return std::string(c.param.name); });

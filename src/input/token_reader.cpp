@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "exact_powers.h"
 #include "input/real_form.h"
 
 #if defined(__SSE2__)
@@ -47,6 +48,7 @@ std::size_t fetch_bytes(TokenReader& r) {
 // whitespace joins nothing when dropped, so it becomes a blank instead, which
 // reads the same and leaves the rest of the text where it lies.
 bool beside_whitespace(const char* first, const char* last, const char* c) {
+    if (c + 1 < last && c[1] == '\n') return true;  // the usual CR LF, tested first
     bool blank_before = c > first && c[-1] != CarriageReturn && is_space(c[-1]);
     bool blank_after = c + 1 < last && c[1] != CarriageReturn && is_space(c[1]);
     return blank_before || blank_after;
@@ -159,14 +161,16 @@ bool scan_real_across_pieces(TokenReader& r, RealDigits* keep) {
     return real_form_complete(scan);
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Dividing an exact integer by an exact power of ten rounds once, to the
 // double nearest the decimal value, only where double arithmetic has no
 // wider intermediate that would round twice.
 constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
+
+#if defined(__GNUC__)
+#define STATION_MEANS_HOT [[gnu::always_inline]] inline
+#else
+#define STATION_MEANS_HOT inline
+#endif
 
 // Eight bytes of text at a time, the first byte in the lowest place, for the
 // usual short monthly value. Each byte's top bit marks the bytes of interest.
@@ -199,12 +203,6 @@ std::uint64_t eight_digits_value(std::uint64_t values) {
             (((values >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
            32;
 }
-
-#if defined(__GNUC__)
-#define STATION_MEANS_HOT [[gnu::always_inline]] inline
-#else
-#define STATION_MEANS_HOT inline
-#endif
 
 // Scans a real from the read position: gives back true and moves past it
 // when its form is complete. With `value`, also converts it.
@@ -265,7 +263,7 @@ struct ByteClasses {
 };
 
 #if defined(__SSE2__)
-ByteClasses classify_bytes(const char* p) {
+STATION_MEANS_HOT ByteClasses classify_bytes(const char* p) {
     ByteClasses c;
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i four = _mm_set1_epi8(4);
@@ -306,7 +304,7 @@ std::uint64_t space_bytes(std::uint64_t word) {
 // in the lowest bit.
 std::uint64_t gather_top_bits(std::uint64_t top) { return ((top >> 7) * 0x0102040810204080u) >> 56; }
 
-ByteClasses classify_bytes(const char* p) {
+STATION_MEANS_HOT ByteClasses classify_bytes(const char* p) {
     ByteClasses c;
     for (std::size_t i = 0; i < MapBytes / WordSize; ++i) {
         std::uint64_t word = load_word(p + i * WordSize);
@@ -325,7 +323,7 @@ ByteClasses classify_bytes(const char* p) {
 // joined after it; a point that is a run's only digitless content; a second
 // point in a run. Bit 0 of the window is taken as a run's first byte: the
 // window starts where the token rules would start reading.
-void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
+STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
     std::uint64_t runs = ~c.spaces;
     starts = runs & ~(runs << 1);
     std::uint64_t joined = runs & (runs << 1);  // bytes that continue the run of the byte before
@@ -383,12 +381,42 @@ STATION_MEANS_HOT bool map_tokens(TokenReader& r, TokenMap& map) {
     return true;
 }
 
-// The low `bytes` bytes of a word, `bytes` from 1 to 8.
-std::uint64_t low_bytes(std::uint64_t word, unsigned bytes) { return low_bits(word, bytes * 8); }
-
 // The bits from `first` to `last`, both below 64.
 std::uint64_t bit_range(unsigned first, unsigned last) {
     return ((~std::uint64_t{0} >> (63 - last)) >> first) << first;
+}
+
+// On from the window to the first of `starts`, a run to be mapped afresh
+// from its start, or past the window when there is none.
+STATION_MEANS_HOT void resume_after_window(TokenReader& r, const TokenMap& map, std::uint64_t starts) {
+    r.pos = const_cast<char*>(map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes));
+    r.window = nullptr;
+}
+
+// Once every run that ends in the window, the last at `last`, is taken: on
+// to the run that goes past the window, or past it when only blanks are left.
+STATION_MEANS_HOT void leave_window(TokenReader& r, const TokenMap& map, unsigned last) {
+    resume_after_window(r, map, map.starts & ~bit_range(0, last));
+}
+
+// No run ends in the window from the read position: on to the next run, or
+// past the window. False when that run already starts the window, a run
+// longer than the window that the token rules must read.
+STATION_MEANS_HOT bool pass_window_without_ends(TokenReader& r, const TokenMap& map) {
+    if ((map.starts & 1) != 0) return false;
+    resume_after_window(r, map, map.starts);
+    return true;
+}
+
+// The byte values (digits as 0 to 9) of a run of `length` bytes, at most
+// eight, in the low bytes of `word`, after its sign if it has one; `bits`
+// is what is left of the run, in bits.
+STATION_MEANS_HOT std::uint64_t unsigned_values(std::uint64_t word, unsigned length, bool& negative, unsigned& bits) {
+    std::uint64_t first_byte = word & 0xFF;
+    negative = first_byte == '-';
+    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
+    bits = length * 8 - lead;
+    return low_bits((word ^ (EveryByte * '0')) >> lead, bits);
 }
 
 // The value of a clean run of at most eight bytes in the low bytes of
@@ -396,20 +424,21 @@ std::uint64_t bit_range(unsigned first, unsigned last) {
 // digits are one exact double, and dividing by an exact power of ten rounds
 // once, to the double nearest the decimal value.
 STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
-    unsigned bits = length * 8;
-    std::uint64_t keep = ~std::uint64_t{0} >> (64 - bits);
-    std::uint64_t values = (word ^ (EveryByte * '0')) & keep;
-    std::uint64_t first_byte = word & 0xFF;
-    bool negative = first_byte == '-';
-    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
-    std::uint64_t others = non_digit_bytes(values) & keep & ~(std::uint64_t{lead != 0} << 7);
-    unsigned whole = others != 0 ? static_cast<unsigned>(std::countr_zero(others)) - 7 : bits;
-    unsigned fraction = others != 0 ? bits - whole - 8 : 0;
-    unsigned count = whole - lead + fraction;  // digits, in bits
-    std::uint64_t digits = low_bits(values >> lead, whole - lead);
-    digits |= low_bits(values >> ((whole + 8) & 63), fraction) << ((whole - lead) & 63);
-    double v = static_cast<double>(eight_digits_value(digits << ((64 - count) & 63)));
-    v /= ExactPowersOfTen[fraction / 8];
+    bool negative = false;
+    unsigned count = 0;  // digits and point, in bits
+    std::uint64_t values = unsigned_values(word, length, negative, count);
+    unsigned fraction = 0;  // digits after the point
+    if (std::uint64_t point = non_digit_bytes(values); point != 0) {
+        // The digits after the point moved down over it.
+        unsigned at = static_cast<unsigned>(std::countr_zero(point)) - 7;
+        values = low_bits(values, at) | (((values >> at) >> 8) << at);
+        count -= 8;
+        fraction = (count - at) / 8;
+    }
+    // A spoilt run ("-", "." and the like) may leave no digits; its value is
+    // never used, but the shift must stay inside the word.
+    double v = static_cast<double>(eight_digits_value(values << ((64 - count) & 63)));
+    v /= ExactPowersOfTen[fraction];
     // The sign set by its bit, not by a branch: a third of the months are
     // negative, in no order a predictor could follow.
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
@@ -428,12 +457,7 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
         std::uint64_t starts = map.starts;
         std::uint64_t ends = map.ends;
         if (ends == 0) {
-            // No run ends in this window: map afresh from the next run, unless
-            // it already starts the window (a run longer than the window).
-            const char* resume = map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes);
-            if (resume == map.base) return taken;
-            r.window = nullptr;
-            r.pos = const_cast<char*>(resume);
+            if (!pass_window_without_ends(r, map)) return taken;
             continue;
         }
         unsigned first = static_cast<unsigned>(std::countr_zero(starts));
@@ -451,9 +475,25 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
             ++taken;
         }
         if ((map.spoilt & bit_range(first, last)) != 0) return window_taken;
-        r.pos = const_cast<char*>(map.base + last + 1);
+        if (ends != 0) {
+            r.pos = const_cast<char*>(map.base + last + 1);
+        } else {
+            leave_window(r, map, last);
+        }
     }
     return taken;
+}
+
+// The value of a clean run of `length` bytes, at most eight, at `run`, when
+// it is an integer (no point); false otherwise.
+STATION_MEANS_HOT bool plain_int_value(const char* run, unsigned length, std::int32_t& value) {
+    bool negative = false;
+    unsigned count = 0;  // digits, in bits
+    std::uint64_t values = unsigned_values(load_word(run), length, negative, count);
+    if (non_digit_bytes(values) != 0) return false;  // a point: the integer ends before it
+    auto magnitude = static_cast<std::int32_t>(eight_digits_value(values << ((64 - count) & 63)));
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 // An integer from a clean run of at most eight bytes with no point, ending
@@ -472,19 +512,22 @@ STATION_MEANS_HOT bool take_plain_int(TokenReader& r, std::int32_t& value) {
     unsigned last = static_cast<unsigned>(std::countr_zero(map.ends));
     unsigned length = last - first + 1;
     if (length > WordSize || (map.spoilt & bit_range(first, last)) != 0) return false;
-    std::uint64_t word = load_word(map.base + first);
-    std::uint64_t values = low_bytes(word ^ (EveryByte * '0'), length);
-    std::uint64_t first_byte = word & 0xFF;
-    bool negative = first_byte == '-';
-    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
-    std::uint64_t others = low_bytes(non_digit_bytes(values), length) & ~(std::uint64_t{lead != 0} << 7);
-    if (others != 0) return false;  // a point: the integer ends before it
-    unsigned count = length * 8 - lead;  // digits, in bits
-    std::uint64_t digits = values >> lead;
-    auto magnitude = static_cast<std::int32_t>(eight_digits_value(count == 64 ? digits : digits << (64 - count)));
-    value = negative ? -magnitude : magnitude;
+    if (!plain_int_value(map.base + first, length, value)) return false;
     r.pos = const_cast<char*>(map.base + last + 1);
     return true;
+}
+
+// The set bits of a word. Without the popcnt instruction in the target's
+// baseline, std::popcount is a library call on every window.
+int count_bits(std::uint64_t bits) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * EveryByte) >> 56);
+#else
+    return std::popcount(bits);
+#endif
 }
 
 // `count` reals in a row, exactly as `count` reads one by one.
@@ -555,6 +598,80 @@ bool read_int(TokenReader& r, std::int32_t& value) {
     value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
                      : static_cast<std::int32_t>(magnitude);
     return true;
+}
+
+namespace {
+
+void count_record(RecordRun& run, std::int32_t leading) {
+    if (run.count == 0) run.first = leading;
+    run.last = leading;
+    ++run.count;
+}
+
+}  // namespace
+
+RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+    RecordRun run;
+    if (!WordScan || r.ended || reals < 0) return run;
+    // Window by window: the clean runs that end in it are counted off record
+    // by record. A record not taken whole is left, from its start, to the
+    // token rules; the marks kept for the window stay true for any run start
+    // or blank inside it, so going back there is safe.
+    char* record_start = r.pos;
+    int left = 0;  // runs of the current record still to come; 0: its integer is next
+    std::int32_t leading = 0;  // the integer of the current record
+    TokenMap map;
+    while (map_tokens(r, map)) {
+        std::uint64_t starts = map.starts;
+        std::uint64_t ends = map.ends;
+        if (ends == 0) {
+            if (!pass_window_without_ends(r, map)) break;
+            continue;
+        }
+        // Runs ending before the first spoilt byte are clean; the one holding
+        // it, and all after, are not.
+        std::uint64_t clean =
+            map.spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(map.spoilt)))
+                            : ends;
+        std::uint64_t clean_ends = clean;
+        while (clean_ends != 0) {
+            if (left == 0) {
+                unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+                unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
+                if (!plain_int_value(map.base + first, last - first + 1, leading) ||
+                    (stop_low <= leading && leading <= stop_high)) {
+                    r.pos = record_start;
+                    return run;
+                }
+                starts &= starts - 1;
+                clean_ends &= clean_ends - 1;
+                left = reals;
+                if (left == 0) {
+                    count_record(run, leading);
+                    record_start = const_cast<char*>(map.base + last + 1);
+                }
+                continue;
+            }
+            int here = count_bits(clean_ends);
+            if (here < left) {
+                left -= here;
+                break;
+            }
+            // The record ends in this window, at its `left`-th run from here.
+            for (int skip = 1; skip < left; ++skip) clean_ends &= clean_ends - 1;
+            unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
+            std::uint64_t through = bit_range(0, last);
+            clean_ends &= ~through;
+            starts &= ~through;
+            left = 0;
+            count_record(run, leading);
+            record_start = const_cast<char*>(map.base + last + 1);
+        }
+        if (clean != ends) break;  // a spoilt run ends here: its record is left whole
+        leave_window(r, map, static_cast<unsigned>(63 - std::countl_zero(ends)));
+    }
+    r.pos = record_start;
+    return run;
 }
 
 bool read_real(TokenReader& r, double& value) { return take_reals(r, &value, 1); }

@@ -63,3 +63,19 @@ bool skip_real(TokenReader& reader);
 bool read_reals(TokenReader& reader, double* values, int count);
 bool skip_reals(TokenReader& reader, int count);
 bool read_text(TokenReader& reader, std::string& text);
+
+// Records of one integer followed by reals, taken together.
+struct RecordRun {
+    std::int64_t count = 0;  // records taken
+    std::int32_t first = 0;  // the integer of the first record taken
+    std::int32_t last = 0;   // the integer of the last record taken
+};
+
+// Takes whole records of an integer and `reals` reals, the reals checked for
+// form only, while each record is plain (one clean run per token, all of it
+// in the text at hand) and its integer lies outside `stop_low` to
+// `stop_high` (none when `stop_low` is greater). Reads them exactly as
+// read_int and skip_reals would; stops before the first record it cannot
+// take so, with the read position at that record's start and the reader
+// readable, leaving that record to them.
+RecordRun skip_plain_records(TokenReader& reader, int reals, std::int32_t stop_low, std::int32_t stop_high);

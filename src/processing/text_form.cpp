@@ -7,13 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "exact_powers.h"
+
 namespace {
 
 constexpr int SignificantDigits = 6;
-
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int LargestExactPower = 22;
 
 // The six significant digits of `magnitude` (positive, finite) and the
 // decimal exponent of the first, when one scaling by an exact power of ten
