@@ -35,6 +35,10 @@ bool read_record_year(TokenReader& reader, std::int32_t& year) {
     return read_int(reader, year) && skip_months(reader);
 }
 
+RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t high) {
+    return skip_plain_records(reader, MonthsPerYear, low, high);
+}
+
 void station_file_name(const std::string& code, std::string& name) {
     name.clear();
     name += 't';

@@ -48,6 +48,13 @@ bool read_year_record(TokenReader& reader, YearRecord& record);
 // converted: selection looks only at years.
 bool read_record_year(TokenReader& reader, std::int32_t& year);
 
+// The year records that come next, their months checked for form but not
+// converted, taken together while each lies whole in the text at hand in its
+// plain form and its year is outside `low` to `high` (no year, when `low` is
+// greater). They read as read_record_year would read them one by one; the
+// record where it stops is left for the record readers.
+RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t high);
+
 // The twelve months of a record whose year has been read.
 bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]);
 bool skip_months(TokenReader& reader);

@@ -46,7 +46,10 @@ void write_station_means(const RunParameters& parameters, TokenReader& station, 
     YearRecord pair[2];
     int held = 0;
     std::int32_t year = 0;
-    while (read_int(station, year)) {
+    for (;;) {
+        // Runs of plain records outside the period, taken together.
+        skip_year_records(station, parameters.period_start, parameters.period_end);
+        if (!read_int(station, year)) break;
         if (in_period(parameters, year)) {
             if (!read_months(station, pair[held].months)) break;
             pair[held].year = year;

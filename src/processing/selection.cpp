@@ -14,22 +14,30 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
+// The records of `run` added after those already seen, in file order.
+void add_records(RecordRun& seen, const RecordRun& run) {
+    if (run.count == 0) return;
+    if (seen.count == 0) seen.first = run.first;
+    seen.last = run.last;
+    seen.count += run.count;
+}
+
 std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
     list_station_file(storage.station_file);
 
-    bool has_records = false;
-    std::int32_t first_year = 0;
-    std::int32_t last_year = 0;
+    // Runs of plain records are taken together, each record the walk meets
+    // beyond them one by one; either way every year is seen in file order.
+    RecordRun seen;
     std::int32_t year = 0;
-    while (read_record_year(station, year)) {
-        if (!has_records) first_year = year;
-        has_records = true;
-        last_year = year;
+    for (;;) {
+        add_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
+        if (!read_record_year(station, year)) break;
+        add_records(seen, RecordRun{1, year, year});
     }
     close_token_reader(station);
-    return station_flag(parameters, has_records, first_year, last_year);
+    return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
 }  // namespace
