@@ -8,7 +8,11 @@
 // then one byte per kind (low 2 bits: int, real, skipped real, text), read
 // in turn and over again; the remaining bytes are the text. For a real or a
 // skipped real, bits 2 to 5 of its byte, when not 0, give a run of that many
-// reals taken in one call, as the monthly values of a record are.
+// reals taken in one call, as the monthly values of a record are. For an
+// int, bits 2 to 5, when not 0 or when bit 7 is set, give the reals of a
+// record, and runs of such records are first taken together (bit 6: a year
+// range stops them, or none does) before the int is read; the reference must
+// read exactly those records, one by one, to the same place.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +29,19 @@ enum class Kind { Int, Real, SkipReal, Text };
 
 struct Step {
     Kind kind;
-    int run;  // reals taken in one call; 0 for a single read
+    int run;  // reals taken in one call, or of each record; 0 for a single read
+    bool records;  // int: runs of records of `run` reals are taken first
+    bool stop_range;  // records: years 1800 to 1999 stop a run
 };
 
 constexpr int MaxRun = 15;
 
 std::size_t buffer_size_for(unsigned char choice) {
-    // Mostly tiny buffers, where every token meets a refill; now and then the
-    // sizes a real run uses.
-    if (choice < 224) return 1 + choice % 32;
+    // Mostly tiny buffers, where every token meets a refill; then buffers
+    // just long enough for the 64-byte windows (72 bytes and up), where
+    // pieces end every few records; now and then the sizes a real run uses.
+    if (choice < 160) return 1 + choice % 32;
+    if (choice < 224) return 72 + 2 * (choice - 160);
     return std::size_t{1} << (5 + (choice - 224) % 13);
 }
 
@@ -82,10 +90,32 @@ bool read_run_both(const Step& step, std::size_t token, TokenReader& real_reader
     return ok;
 }
 
+// Records taken together against as many records read one by one by the
+// reference: each must read whole, with its year outside the stop range, and
+// the first and last years must agree.
+void skip_records_both(const Step& step, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
+    std::int32_t low = step.stop_range ? 1800 : 1;
+    std::int32_t high = step.stop_range ? 1999 : 0;
+    bool was_ended = real_reader.ended;
+    RecordRun run = skip_plain_records(real_reader, step.run, low, high);
+    if (real_reader.ended && !was_ended) disagree(token, "records", "taking records ended the reader");
+    for (std::int64_t i = 0; i < run.count; ++i) {
+        std::int32_t year = 0;
+        if (!reference_int(reference, year)) disagree(token, "records", "reference has no year for a record taken");
+        if (low <= year && year <= high) disagree(token, "records", "year " + std::to_string(year) + " should stop the run");
+        if (i == 0 && year != run.first) disagree(token, "records", "first year " + std::to_string(run.first) + " != " + std::to_string(year));
+        if (i == run.count - 1 && year != run.last) disagree(token, "records", "last year " + std::to_string(run.last) + " != " + std::to_string(year));
+        std::string text;
+        for (int m = 0; m < step.run; ++m)
+            if (!reference_real_text(reference, text)) disagree(token, "records", "reference fails inside a record taken");
+    }
+}
+
 // One read of each reader; gives back whether both succeeded.
 bool read_both(const Step& step, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
     Kind kind = step.kind;
-    if (step.run > 0) return read_run_both(step, token, real_reader, reference);
+    if (step.records) skip_records_both(step, token, real_reader, reference);
+    else if (step.run > 0) return read_run_both(step, token, real_reader, reference);
     switch (kind) {
     case Kind::Int: {
         std::int32_t got = 0, want = 0;
@@ -138,8 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Step steps[16];
     for (std::size_t i = 0; i < kind_count; ++i) {
         Kind kind = static_cast<Kind>(data[2 + i] % 4);
-        int run = (kind == Kind::Real || kind == Kind::SkipReal) ? (data[2 + i] >> 2) & MaxRun : 0;
-        steps[i] = Step{kind, run};
+        int run = kind != Kind::Text ? (data[2 + i] >> 2) & MaxRun : 0;
+        bool records = kind == Kind::Int && (run > 0 || (data[2 + i] & 128u) != 0);
+        steps[i] = Step{kind, run, records, (data[2 + i] & 64u) != 0};
     }
     const char* text = reinterpret_cast<const char*>(data + 2 + kind_count);
     std::size_t text_size = size - 2 - kind_count;
