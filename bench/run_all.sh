@@ -137,7 +137,10 @@ report() {
     local lowest highest
     lowest=$(awk '{ print $10 }' "$s" | sort -g | head -n 1)
     highest=$(awk '{ print $10 }' "$s" | sort -g | tail -n 1)
-    echo "- peak RSS flat across sets (smallest $lowest KiB, largest $highest KiB): $(verdict "$highest <= $lowest * 1.25")"
+    # Flat means no growth with the data: the fixed buffers (two 64 KiB read
+    # buffers, one 64 KiB write buffer) are touched only as far as a run uses
+    # them, so a small set shows a little less; 512 KiB covers that, not growth.
+    echo "- peak RSS flat across sets (smallest $lowest KiB, largest $highest KiB): $(verdict "$highest <= $lowest + 512")"
 }
 
 token_reader() {

@@ -1,8 +1,9 @@
 // Throughput of the token reader on text in memory, in bytes of text per
 // second: integers (years), reals with their value (read_real), reals checked
 // for form only (skip_real, as pass 1 and the records outside the period read
-// them), text tokens (station codes), and whole year records. The text goes
-// through the run's read buffer exactly as a file's bytes would.
+// them), text tokens (station codes), and whole year records, one by one and
+// in runs taken together. The text goes through the run's read buffer
+// exactly as a file's bytes would.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -160,6 +161,24 @@ void BM_read_record_year(benchmark::State& state) {
     });
 }
 
+// Pass 1 as selection walks a station: runs of plain records taken together,
+// any other record read alone.
+void BM_skip_year_records(benchmark::State& state) {
+    static const std::string text = records_text();
+    measure(state, text, [](TokenReader& reader) {
+        std::int64_t n = 0;
+        std::int32_t year = 0;
+        for (;;) {
+            RecordRun run = skip_year_records(reader, 1, 0);
+            benchmark::DoNotOptimize(run.last);
+            n += run.count * (1 + MonthCount);
+            if (!read_record_year(reader, year)) break;
+            n += 1 + MonthCount;
+        }
+        return n;
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_read_int);
@@ -168,5 +187,6 @@ BENCHMARK(BM_skip_real);
 BENCHMARK(BM_read_text);
 BENCHMARK(BM_read_year_record);
 BENCHMARK(BM_read_record_year);
+BENCHMARK(BM_skip_year_records);
 
 BENCHMARK_MAIN();
