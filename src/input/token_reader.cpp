@@ -638,7 +638,9 @@ RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, s
             if (left == 0) {
                 unsigned first = static_cast<unsigned>(std::countr_zero(starts));
                 unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                if (!plain_int_value(map.base + first, last - first + 1, leading) ||
+                // Clean runs are at most eight bytes (the marks spoil a ninth);
+                // checked here too, since the year is read as one word.
+                if (last - first + 1 > WordSize || !plain_int_value(map.base + first, last - first + 1, leading) ||
                     (stop_low <= leading && leading <= stop_high)) {
                     r.pos = record_start;
                     return run;
