@@ -484,9 +484,10 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
     return taken;
 }
 
-// The value of a clean run of `length` bytes, at most eight, at `run`, when
-// it is an integer (no point); false otherwise.
+// The value of a clean run of `length` bytes at `run`, when it is an integer
+// (no point) of at most eight bytes, read as one word; false otherwise.
 STATION_MEANS_HOT bool plain_int_value(const char* run, unsigned length, std::int32_t& value) {
+    if (length > WordSize) return false;
     bool negative = false;
     unsigned count = 0;  // digits, in bits
     std::uint64_t values = unsigned_values(load_word(run), length, negative, count);
@@ -511,7 +512,7 @@ STATION_MEANS_HOT bool take_plain_int(TokenReader& r, std::int32_t& value) {
     unsigned first = static_cast<unsigned>(std::countr_zero(map.starts));
     unsigned last = static_cast<unsigned>(std::countr_zero(map.ends));
     unsigned length = last - first + 1;
-    if (length > WordSize || (map.spoilt & bit_range(first, last)) != 0) return false;
+    if ((map.spoilt & bit_range(first, last)) != 0) return false;
     if (!plain_int_value(map.base + first, length, value)) return false;
     r.pos = const_cast<char*>(map.base + last + 1);
     return true;
@@ -600,16 +601,6 @@ bool read_int(TokenReader& r, std::int32_t& value) {
     return true;
 }
 
-namespace {
-
-void count_record(RecordRun& run, std::int32_t leading) {
-    if (run.count == 0) run.first = leading;
-    run.last = leading;
-    ++run.count;
-}
-
-}  // namespace
-
 RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
     RecordRun run;
     if (!WordScan || r.ended || reals < 0) return run;
@@ -638,9 +629,7 @@ RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, s
             if (left == 0) {
                 unsigned first = static_cast<unsigned>(std::countr_zero(starts));
                 unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                // Clean runs are at most eight bytes (the marks spoil a ninth);
-                // checked here too, since the year is read as one word.
-                if (last - first + 1 > WordSize || !plain_int_value(map.base + first, last - first + 1, leading) ||
+                if (!plain_int_value(map.base + first, last - first + 1, leading) ||
                     (stop_low <= leading && leading <= stop_high)) {
                     r.pos = record_start;
                     return run;
@@ -649,7 +638,7 @@ RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, s
                 clean_ends &= clean_ends - 1;
                 left = reals;
                 if (left == 0) {
-                    count_record(run, leading);
+                    add_records(run, RecordRun{1, leading, leading});
                     record_start = const_cast<char*>(map.base + last + 1);
                 }
                 continue;
@@ -666,7 +655,7 @@ RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, s
             clean_ends &= ~through;
             starts &= ~through;
             left = 0;
-            count_record(run, leading);
+            add_records(run, RecordRun{1, leading, leading});
             record_start = const_cast<char*>(map.base + last + 1);
         }
         if (clean != ends) break;  // a spoilt run ends here: its record is left whole

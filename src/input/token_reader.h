@@ -71,6 +71,14 @@ struct RecordRun {
     std::int32_t last = 0;   // the integer of the last record taken
 };
 
+// The records of `run` added after those already seen, in file order.
+inline void add_records(RecordRun& seen, const RecordRun& run) {
+    if (run.count == 0) return;
+    if (seen.count == 0) seen.first = run.first;
+    seen.last = run.last;
+    seen.count += run.count;
+}
+
 // Takes whole records of an integer and `reals` reals, the reals checked for
 // form only, while each record is plain (one clean run per token, all of it
 // in the text at hand) and its integer lies outside `stop_low` to

@@ -14,14 +14,6 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
-// The records of `run` added after those already seen, in file order.
-void add_records(RecordRun& seen, const RecordRun& run) {
-    if (run.count == 0) return;
-    if (seen.count == 0) seen.first = run.first;
-    seen.last = run.last;
-    seen.count += run.count;
-}
-
 std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
