@@ -105,6 +105,17 @@ whole_runs() {
     echo "$set: $n runs each, medians: station_means ${tool}s, baseline ${base}s, cat x2 ${cat}s; peak RSS ${tool_rss} KiB vs ${base_rss} KiB"
 }
 
+# The baseline's time over station_means' time, run by run: the two ran one
+# right after the other, so each ratio is taken in one state of the machine.
+# Gives "lowest median highest count-at-or-above-target runs".
+run_ratios() {
+    local out=$RESULTS/$1 target=$2
+    paste -d' ' <(awk '{ print $1 }' "$out/tool.log") <(awk '{ print $1 }' "$out/baseline.log") |
+        awk '{ print $2 / $1 }' | sort -g |
+        awk -v t="$target" '{ v[NR] = $1; if ($1 >= t) k++ }
+            END { printf "%.1f %.1f %.1f %d %d", v[1], (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR], k, NR }'
+}
+
 # verdict "A / B >= 15": met or MISSED, the condition evaluated by awk.
 verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo MISSED; fi; }
 
@@ -127,12 +138,18 @@ report() {
     if line=$(grep '^large ' "$s"); then
         read -r _ _ _ tool base cat _ _ _ trss _ <<< "$line"
         echo "- large, station_means at least 15x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 15")"
+        local low mid high at runs
+        read -r low mid high at runs <<< "$(run_ratios large 15)"
+        echo "  run by run: lowest ${low}x, median ${mid}x, highest ${high}x; $at of $runs runs at 15x or more"
         echo "- large, station_means within 10x of cat reading every station data file twice: $(ratio "$tool" "$cat")x, $(verdict "$tool / $cat <= 10")"
         echo "- large, peak RSS at most 8 MiB (8192 KiB): $trss KiB, $(verdict "$trss <= 8192")"
     fi
     if line=$(grep '^typical ' "$s"); then
         read -r _ _ _ tool base _ _ _ _ _ _ <<< "$line"
         echo "- typical, station_means at least 10x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 10")"
+        local low mid high at runs
+        read -r low mid high at runs <<< "$(run_ratios typical 10)"
+        echo "  run by run: lowest ${low}x, median ${mid}x, highest ${high}x; $at of $runs runs at 10x or more"
     fi
     local lowest highest
     lowest=$(awk '{ print $10 }' "$s" | sort -g | head -n 1)
