@@ -49,6 +49,7 @@ generate() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+minimum() { sort -g | head -n 1; }
 maximum() { sort -g | tail -n 1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
@@ -107,13 +108,13 @@ whole_runs() {
 
 # The baseline's time over station_means' time, run by run: the two ran one
 # right after the other, so each ratio is taken in one state of the machine.
-# Gives "lowest median highest count-at-or-above-target runs".
 run_ratios() {
-    local out=$RESULTS/$1 target=$2
-    paste -d' ' <(awk '{ print $1 }' "$out/tool.log") <(awk '{ print $1 }' "$out/baseline.log") |
-        awk '{ print $2 / $1 }' | sort -g |
-        awk -v t="$target" '{ v[NR] = $1; if ($1 >= t) k++ }
-            END { printf "%.1f %.1f %.1f %d %d", v[1], (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR], k, NR }'
+    local out=$RESULTS/$1 target=$2 ratios
+    ratios=$(paste -d' ' <(awk '{ print $1 }' "$out/tool.log") <(awk '{ print $1 }' "$out/baseline.log") |
+        awk '{ print $2 / $1 }')
+    printf '  run by run: lowest %.1fx, median %.1fx, highest %.1fx; %d of %d runs at %sx or more\n' \
+        "$(minimum <<< "$ratios")" "$(median <<< "$ratios")" "$(maximum <<< "$ratios")" \
+        "$(awk -v t="$target" '$1 >= t' <<< "$ratios" | wc -l)" "$(wc -l <<< "$ratios")" "$target"
 }
 
 # verdict "A / B >= 15": met or MISSED, the condition evaluated by awk.
@@ -138,22 +139,18 @@ report() {
     if line=$(grep '^large ' "$s"); then
         read -r _ _ _ tool base cat _ _ _ trss _ <<< "$line"
         echo "- large, station_means at least 15x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 15")"
-        local low mid high at runs
-        read -r low mid high at runs <<< "$(run_ratios large 15)"
-        echo "  run by run: lowest ${low}x, median ${mid}x, highest ${high}x; $at of $runs runs at 15x or more"
+        run_ratios large 15
         echo "- large, station_means within 10x of cat reading every station data file twice: $(ratio "$tool" "$cat")x, $(verdict "$tool / $cat <= 10")"
         echo "- large, peak RSS at most 8 MiB (8192 KiB): $trss KiB, $(verdict "$trss <= 8192")"
     fi
     if line=$(grep '^typical ' "$s"); then
         read -r _ _ _ tool base _ _ _ _ _ _ <<< "$line"
         echo "- typical, station_means at least 10x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 10")"
-        local low mid high at runs
-        read -r low mid high at runs <<< "$(run_ratios typical 10)"
-        echo "  run by run: lowest ${low}x, median ${mid}x, highest ${high}x; $at of $runs runs at 10x or more"
+        run_ratios typical 10
     fi
     local lowest highest
-    lowest=$(awk '{ print $10 }' "$s" | sort -g | head -n 1)
-    highest=$(awk '{ print $10 }' "$s" | sort -g | tail -n 1)
+    lowest=$(awk '{ print $10 }' "$s" | minimum)
+    highest=$(awk '{ print $10 }' "$s" | maximum)
     # Flat means no growth with the data: the fixed buffers (two 64 KiB read
     # buffers, one 64 KiB write buffer) are touched only as far as a run uses
     # them, so a small set shows a little less; 512 KiB covers that, not growth.
