@@ -111,7 +111,7 @@ bool names_working_folder_file(const std::string& name) {
 
 int open_input_file(const std::string& name, InputFile& file) {
     file.fd = -1;
-    if (!names_working_folder_file(name)) return ENOENT;
+    if (!names_working_folder_file(name)) return NotInWorkingFolder;
     int fd = sys_open_read(name.c_str());
     if (fd < 0) {
         int error = errno;
@@ -207,7 +207,15 @@ void write_error_line(const std::string& text) {
     (void)write_all(StderrFd, line.data(), line.size());
 }
 
+void write_error_text(const char* bytes, std::size_t size) {
+#ifdef _WIN32
+    binary_console();
+#endif
+    (void)write_all(StderrFd, bytes, size);
+}
+
 std::string describe_file_error(int error) {
     if (error == NotRegularFile) return "not a regular file";
+    if (error == NotInWorkingFolder) return "names no file in the working folder";
     return std::strerror(error);
 }

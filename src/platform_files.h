@@ -15,8 +15,10 @@ struct InputFile {
     bool at_end = false;  // a read came back short with every byte taken
 };
 
-// Why an input file could not be opened: NotRegularFile, or a system error number.
+// Why an input file could not be opened: NotRegularFile, NotInWorkingFolder,
+// or a system error number.
 constexpr int NotRegularFile = -1;
+constexpr int NotInWorkingFolder = -2;
 
 // A station code with a path separator or a NUL byte would reach outside the
 // working folder or name another file than the one listed, so such a name
@@ -58,6 +60,9 @@ void write_console(const char* bytes, std::size_t size);
 
 // One line on standard error, ended by CR LF.
 void write_error_line(const std::string& text);
+
+// Bytes on standard error exactly as given, in one write where they fit.
+void write_error_text(const char* bytes, std::size_t size);
 
 // The system's wording of an error number, or of NotRegularFile.
 std::string describe_file_error(int error);

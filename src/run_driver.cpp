@@ -1,6 +1,7 @@
 // The run driver: every file event of a run in its fixed order.
 #include "run_driver.h"
 
+#include "input/reading_warnings.h"
 #include "platform_files.h"
 #include "processing/means.h"
 
@@ -44,6 +45,9 @@ int run_station_means(WorkingStorage& storage) {
         report_parameters_failure(names.parameters, parameters);
         return RunIncomplete;
     }
+
+    if (storage.parameters.period_start > storage.parameters.period_end)
+        warn_empty_period(names.parameters, storage.parameters);
 
     std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.table, storage.walk);
 

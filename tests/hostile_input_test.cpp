@@ -57,29 +57,6 @@ const std::string MeansB = "1990 4\r\n";
 const std::string UsualListing = "tAr.dat\r\ntBr.dat\r\n";
 const std::string UsualReport = "1961 1990 3\r\n1\r\n1\r\n";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));  // a line without CR LF: caught by the callers
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-bool ends_every_line_in_crlf(const std::string& text) {
-    if (text.empty()) return true;
-    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-    return true;
-}
-
 // What a run must leave as it found it: each entry's kind and, for a regular
 // file, its size and time of last change (cheap even for the 4 GiB file).
 struct EntryState {
@@ -224,7 +201,8 @@ TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
         // Station B has no readable data file: listed, not selected.
         RunResult result = run_expecting(0);
         EXPECT_EQ(result.console, UsualListing);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors,
+                  "station_means: warning: tBr.dat: cannot be read: not a regular file; the station is not selected\r\n");
         EXPECT_EQ(result_file("info_out.dat"), "1961 1990 3\r\n1\r\n0\r\n");
         EXPECT_EQ(result_file("m_out.dat"), MeansA);
         break;
@@ -232,7 +210,8 @@ TEST_P(SpecialInputTest, IsTakenAsUnreadableWithoutWaiting) {
     case Replaced::List: {
         RunResult result = run_expecting(0);
         EXPECT_EQ(result.console, "");
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors,
+                  "station_means: warning: tabl.dat: cannot be read: not a regular file; no station is read\r\n");
         EXPECT_EQ(result_file("info_out.dat"), Parameters);
         EXPECT_EQ(result_file("m_out.dat"), "");
         break;
@@ -270,6 +249,7 @@ struct BinaryCase {
     std::string report;
     std::string means;
     bool posix_only = false;  // file names with bytes Windows cannot take
+    std::string errors = "";  // the warnings, in order
 };
 
 // The bytes of a literal, NUL bytes included.
@@ -289,16 +269,26 @@ std::vector<BinaryCase> binary_cases() {
     cases.push_back({"CodesWithNulAndHighBytes", Parameters,
                      "A 1 2 3\r\n" + raw("\0\x01\x80 1 2 3\r\n") + "\xfe\xff 1 2 3\r\nB 1 2 3\r\n", StationA, 0,
                      "tAr.dat\r\n" + raw("t\0\x01\x80r.dat\r\n") + "t\xfe\xffr.dat\r\ntBr.dat\r\n",
-                     "1961 1990 3\r\n1\r\n0\r\n1\r\n1\r\n", MeansA + MeansB + MeansB, true});
+                     "1961 1990 3\r\n1\r\n0\r\n1\r\n1\r\n", MeansA + MeansB + MeansB, true,
+                     "station_means: warning: t\\x00\\x01\\x80r.dat: cannot be read: its code holds a path separator "
+                     "or a NUL byte, so it names no file in this folder; the station is not selected; its name holds "
+                     "bytes that do not show, shown as \\xHH\r\n"});
     // Garbage where a real belongs ends the walk over the station list.
     cases.push_back({"GarbageEndsTheStationList", Parameters, "A 1 2 3\r\n\x01\x02 \xff\xfe 1 2 3\r\nB 1 2 3\r\n",
-                     StationA, 0, "tAr.dat\r\n", "1961 1990 3\r\n1\r\n", MeansA});
+                     StationA, 0, "tAr.dat\r\n", "1961 1990 3\r\n1\r\n", MeansA, false,
+                     "station_means: warning: tabl.dat:2: \"\\xFF\\xFE\" does not fit the entry of station "
+                     "\\x01\\x02 as its first real (latitude in the examples); this entry and every later one are "
+                     "not read\r\n"});
     // A NUL between records ends the walk: the last record seen is 1961.
     cases.push_back({"NulBetweenRecords", Parameters, StationList, record(1961) + raw("\0") + record(1990), 0,
-                     UsualListing, "1961 1990 3\r\n0\r\n1\r\n", MeansB});
+                     UsualListing, "1961 1990 3\r\n0\r\n1\r\n", MeansB, false,
+                     "station_means: warning: tAr.dat:2: \"\\x001990\" does not fit the year of the record after "
+                     "that of 1961; the rest of the file is not used\r\n"});
     cases.push_back({"NulInsideTheFirstRecord", Parameters, StationList,
                      raw("1961 1 2\0 3 4 5 6 7 8 9 10 11 12\r\n") + record(1990), 0, UsualListing,
-                     "1961 1990 3\r\n0\r\n1\r\n", MeansB});
+                     "1961 1990 3\r\n0\r\n1\r\n", MeansB, false,
+                     "station_means: warning: tAr.dat:1: \"\\x00\" does not fit month 3 of the record of 1961; the "
+                     "rest of the file is not used\r\n"});
     return cases;
 }
 
@@ -321,7 +311,7 @@ TEST_P(BinaryInputTest, GivesTheDecidedResults) {
         expect_parameters_refused(result);
         return;
     }
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(result.console, c.listing);
     EXPECT_EQ(result_file("info_out.dat"), c.report);
     EXPECT_EQ(result_file("m_out.dat"), c.means);
@@ -352,7 +342,10 @@ TEST_F(HostileInputTest, RandomBytesInEveryInputKeepTheResultsInShape) {
         write_file(folder, "tAr.dat", StationA + garbage(4096));
         write_file(folder, "tBr.dat", garbage(4096));
         RunResult result = run_expecting(0);
-        EXPECT_EQ(result.errors, "");
+        // Garbage stops the readings: warnings only, each a whole line.
+        EXPECT_TRUE(ends_every_line_in_crlf(result.errors));
+        for (const std::string& line : lines_of(result.errors))
+            EXPECT_EQ(line.rfind("station_means: warning: ", 0), 0u) << line;
         EXPECT_TRUE(ends_every_line_in_crlf(result.console));
         std::string report = result_file("info_out.dat");
         std::string means = result_file("m_out.dat");
@@ -381,8 +374,11 @@ TEST_F(HostileInputTest, TenMegabyteStationCodeIsListedAndNotSelected) {
     write_file(folder, "tAr.dat", StationA);
     write_file(folder, "tBr.dat", StationB);
     RunResult result = run_expecting(0);
-    EXPECT_EQ(result.errors, "");
-    // No file can have that name: the station has no records.
+    // No file can have that name: the station has no records, and its
+    // warning shows the start of the name only.
+    EXPECT_EQ(result.errors.rfind("station_means: warning: t" + std::string(63, 'x') + "...: cannot be read: ", 0), 0u)
+        << result.errors.substr(0, 200);
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
     EXPECT_TRUE(result.console == "tAr.dat\r\nt" + code + "r.dat\r\ntBr.dat\r\n")
         << "console of " << result.console.size() << " bytes";
     EXPECT_EQ(result_file("info_out.dat"), "1961 1990 3\r\n1\r\n0\r\n1\r\n");
@@ -405,7 +401,11 @@ TEST_F(HostileInputTest, HundredThousandStationEntriesAreAllListedFlaggedAndPair
     write_file(folder, "tAr.dat", StationA);
     write_file(folder, "tBr.dat", record(1962) + record(1990));
     RunResult result = run_expecting(0, 120);
-    EXPECT_EQ(result.errors, "");
+    // One warning for each entry of N, the station without a data file.
+    std::vector<std::string> warnings = lines_of(result.errors);
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(Entries / 3));
+    for (const std::string& line : warnings)
+        ASSERT_EQ(line, "station_means: warning: tNr.dat: cannot be read: no such file; the station is not selected");
     EXPECT_TRUE(result.console == listing) << "console of " << result.console.size() << " bytes";
     EXPECT_TRUE(result_file("info_out.dat") == report);
     EXPECT_TRUE(result_file("m_out.dat") == means);

@@ -42,3 +42,9 @@ std::string read_path(const std::filesystem::path& path);
 
 // Turns "a\nb\n" into "a\r\nb\r\n": expected files are written readably.
 std::string crlf(const std::string& text);
+
+// The lines of a console, error or result text, without their CR LF.
+std::vector<std::string> lines_of(const std::string& text);
+
+// Every line, the last one included, ends in CR LF, and no LF stands alone.
+bool ends_every_line_in_crlf(const std::string& text);

@@ -66,13 +66,50 @@ TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
                                                                  "t02r.dat", "t03r.dat", "tabl.dat"}));
 }
 
-TEST_F(RunTest, ArgumentsAreIgnored) {
+TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     put_worked_example();
-    RunResult result = run("--period 1 2 info.dat -h");
+    RunResult result = run("--period 1 2 info.dat -x");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.console, WorkedListing);
+    EXPECT_EQ(result.errors,
+              "station_means: warning: arguments are ignored; the run works on the files of the current folder "
+              "(see --help)\r\n");
     EXPECT_EQ(report(), WorkedReport);
     EXPECT_EQ(means(), WorkedMeans);
+}
+
+// Asking for the usage text or the version runs nothing: no file is read,
+// written or created, whatever else stands on the command line.
+TEST_F(RunTest, UsageAndVersionTouchNoFile) {
+    struct Case {
+        const char* arguments;
+        bool usage;
+    };
+    const Case cases[] = {{"--help", true},       {"-h", true},
+                          {"/?", true},           {"--version", false},
+                          {"x --version y", false}, {"--version --help", true},
+                          {"-h --version", true},   {"--period 1 2 --help", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        RunFolder own = make_run_folder();
+        write_file(own, "info.dat", "1990 1991 3\r\n");
+        write_file(own, "tabl.dat", "01 1 2 3\r\n");
+        write_file(own, "t01r.dat", "1990 1 2 3 4 5 6 7 8 9 10 11 12\r\n");
+        write_file(own, "m_out.dat", "earlier means\r\n");
+        RunResult result = run_in_folder(own, STATION_MEANS_EXE, c.arguments);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.errors, "");
+        if (c.usage) {
+            EXPECT_EQ(result.console.rfind("Usage: station_means", 0), 0u) << result.console;
+            EXPECT_NE(result.console.find("Exit status"), std::string::npos);
+            EXPECT_TRUE(ends_every_line_in_crlf(result.console));
+        } else {
+            EXPECT_EQ(result.console, "station_means " STATION_MEANS_VERSION " (MIT License)\r\n");
+        }
+        EXPECT_EQ(folder_entries(own), (std::vector<std::string>{"info.dat", "m_out.dat", "t01r.dat", "tabl.dat"}));
+        EXPECT_EQ(read_file(own, "m_out.dat"), "earlier means\r\n");
+        remove_run_folder(own);
+    }
 }
 
 TEST_F(RunTest, LineFeedOnlyAndCtrlZEndedInputReadAlike) {
@@ -123,6 +160,9 @@ TEST_F(RunTest, EmptyOrMissingStationList) {
     };
     const Case cases[] = {{"missing", false, ""}, {"empty", true, ""}, {"whitespace only", true, " \r\n\r\n\t\r\n"}};
     for (const Case& c : cases) {
+        // Only a list that is not there is worth a word: an empty one is read to its end.
+        const std::string errors =
+            c.write_list ? "" : "station_means: warning: tabl.dat: cannot be read: no such file; no station is read\r\n";
         SCOPED_TRACE(c.name);
         RunFolder own = make_run_folder();
         write_file(own, "info.dat", "1951 1990 3\r\n");
@@ -130,7 +170,7 @@ TEST_F(RunTest, EmptyOrMissingStationList) {
         RunResult result = run_in_folder(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.console, "");
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors, errors);
         EXPECT_EQ(read_file(own, "info_out.dat"), "1951 1990 3\r\n");
         EXPECT_TRUE(file_exists(own, "m_out.dat"));
         EXPECT_EQ(read_file(own, "m_out.dat"), "");
@@ -418,7 +458,7 @@ TEST_F(RunTest, ExampleDataGivesTheGoldenFiles) {
     fs::path golden = fs::path(STATION_MEANS_GOLDEN) / "example";
     RunFolder golden_folder{golden};
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, read_file(golden_folder, "errors.txt"));
     EXPECT_EQ(result.console, read_file(golden_folder, "console.txt"));
     EXPECT_EQ(report(), read_file(golden_folder, "info_out.dat"));
     EXPECT_EQ(means(), read_file(golden_folder, "m_out.dat"));

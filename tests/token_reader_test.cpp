@@ -627,9 +627,9 @@ const OpeningCase OpeningCases[] = {
     {"missing_file", Unreadable::Missing, ENOENT},
     {"directory", Unreadable::Directory, NotRegularFile},
     {"fifo", Unreadable::Fifo, NotRegularFile},
-    {"code_with_path_separator", Unreadable::PathSeparator, ENOENT},
-    {"code_with_nul_byte", Unreadable::NulInName, ENOENT},
-    {"empty_name", Unreadable::EmptyName, ENOENT},
+    {"code_with_path_separator", Unreadable::PathSeparator, NotInWorkingFolder},
+    {"code_with_nul_byte", Unreadable::NulInName, NotInWorkingFolder},
+    {"empty_name", Unreadable::EmptyName, NotInWorkingFolder},
 };
 
 INSTANTIATE_TEST_SUITE_P(token_reader, StationFileOpening, testing::ValuesIn(OpeningCases),

@@ -32,15 +32,16 @@ bool is_space(char c) {
 
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-std::size_t fetch_bytes(TokenReader& r) {
+// Up to `room` bytes of the file, or of the text in memory, to `into`.
+std::size_t fetch_bytes(TokenReader& r, char* into, std::size_t room) {
     if (r.memory_next) {
         std::size_t left = static_cast<std::size_t>(r.memory_end - r.memory_next);
-        std::size_t n = left < r.buffer_size ? left : r.buffer_size;
-        std::memcpy(r.buffer, r.memory_next, n);
+        std::size_t n = left < room ? left : room;
+        std::memcpy(into, r.memory_next, n);
         r.memory_next += n;
         return n;
     }
-    return read_input_file(r.file, r.buffer, r.buffer_size);
+    return read_input_file(r.file, into, room);
 }
 
 // Takes out every carriage return, so that one inside a token joins its two
@@ -97,26 +98,60 @@ char* drop_carriage_returns(char* first, char* last) {
     return out;
 }
 
+// The next piece of the file read to `first`, with room for `room` bytes,
+// carriage returns dropped and a Ctrl-Z ending it; gives back where the piece
+// ends, `first` when none came.
+char* read_piece(TokenReader& r, char* first, std::size_t room) {
+    std::size_t n = fetch_bytes(r, first, room);
+    if (n == 0) {
+        r.text_done = true;
+        return first;
+    }
+    char* last = first + n;
+    if (char* stop = static_cast<char*>(std::memchr(first, EndOfText, n))) {
+        last = stop;
+        r.text_done = true;
+        r.ended_at_mark = true;
+    }
+    return drop_carriage_returns(first, last);
+}
+
+std::int64_t count_line_feeds(const char* first, const char* last) {
+    std::int64_t count = 0;
+    for (const char* p = first; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)))); ++p)
+        ++count;
+    return count;
+}
+
 // Brings the next piece of text into the buffer once the last is used up;
 // false when the text has ended.
 bool refill(TokenReader& r) {
     while (!r.text_done) {
-        std::size_t n = fetch_bytes(r);
-        if (n == 0) {
-            r.text_done = true;
-            return false;
-        }
-        char* first = r.buffer;
-        char* last = first + n;
-        if (char* stop = static_cast<char*>(std::memchr(first, EndOfText, n))) {
-            last = stop;
-            r.text_done = true;
-        }
-        last = drop_carriage_returns(first, last);
-        r.pos = first;
+        if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.end);
+        char* last = read_piece(r, r.buffer, r.buffer_size);
+        r.pos = r.buffer;
         r.end = last;
         r.window = nullptr;
-        if (first < last) return true;
+        if (r.buffer < last) return true;
+    }
+    return false;
+}
+
+// Moves the unread text to the front of the buffer and reads more after it;
+// false when no more text came.
+bool refill_keeping_unread(TokenReader& r) {
+    std::size_t held = static_cast<std::size_t>(r.end - r.pos);
+    if (r.text_done || held >= r.buffer_size) return false;
+    if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.pos);
+    std::memmove(r.buffer, r.pos, held);
+    r.pos = r.buffer;
+    r.end = r.buffer + held;
+    r.window = nullptr;
+    while (!r.text_done) {
+        char* last = read_piece(r, r.end, r.buffer_size - held);
+        bool came = last > r.end;
+        r.end = last;
+        if (came) return true;
     }
     return false;
 }
@@ -683,4 +718,35 @@ bool read_text(TokenReader& r, std::string& text) {
         if (r.pos < r.end || !refill(r)) break;
     }
     return true;
+}
+
+bool at_text_end(TokenReader& r) { return !r.ended && !skip_whitespace(r); }
+
+bool peek_token(TokenReader& r, TokenPeek& peek) {
+    peek = TokenPeek{};
+    if (r.ended || !skip_whitespace(r)) return false;
+    // One byte more than is shown tells whether the token goes on.
+    for (;;) {
+        std::size_t held = static_cast<std::size_t>(r.end - r.pos);
+        std::size_t look = held < TokenShownBytes + 1 ? held : TokenShownBytes + 1;
+        std::size_t size = 0;
+        while (size < look && !is_space(r.pos[size])) ++size;
+        if (size < look || look == TokenShownBytes + 1 || !refill_keeping_unread(r)) {
+            peek.size = size < TokenShownBytes ? size : TokenShownBytes;
+            peek.longer = size > TokenShownBytes || (size == held && !r.text_done);
+            break;
+        }
+    }
+    std::memcpy(peek.bytes, r.pos, peek.size);
+    peek.line = r.line_feeds_before + count_line_feeds(r.buffer, r.pos) + 1;
+    return true;
+}
+
+bool text_begins_with(TokenReader& r, std::string_view bytes) {
+    if (r.ended) return false;
+    if (r.pos == r.end && !refill(r)) return false;
+    while (static_cast<std::size_t>(r.end - r.pos) < bytes.size() && refill_keeping_unread(r)) {
+    }
+    std::size_t held = static_cast<std::size_t>(r.end - r.pos);
+    return held >= bytes.size() && std::memcmp(r.pos, bytes.data(), bytes.size()) == 0;
 }

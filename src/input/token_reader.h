@@ -33,8 +33,13 @@ struct TokenReader {
     char* pos = nullptr;  // next unread byte of the text
     char* end = nullptr;  // end of the text in the buffer
     bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
+    bool ended_at_mark = false;  // the text was ended by a Ctrl-Z byte
     bool ended = true;  // a read failed or the file could not be opened
     int open_error = 0;  // why the file could not be opened, 0 if it was
+    // Set to find the line of a token where a file's reading stopped: each
+    // refill then first counts the line feeds of the text it replaces.
+    bool count_lines = false;
+    std::int64_t line_feeds_before = 0;
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the
@@ -63,6 +68,28 @@ bool skip_real(TokenReader& reader);
 bool read_reals(TokenReader& reader, double* values, int count);
 bool skip_reals(TokenReader& reader, int count);
 bool read_text(TokenReader& reader, std::string& text);
+
+// True when nothing but whitespace is left of the text: a walk that stops
+// here has read its file to the end.
+bool at_text_end(TokenReader& reader);
+
+// The bytes of a token kept to show it in a message: enough to recognise it,
+// never the whole of a token of any length.
+constexpr std::size_t TokenShownBytes = 40;
+
+struct TokenPeek {
+    std::int64_t line = 0;  // line of the token's first byte, from 1; counted only with count_lines
+    char bytes[TokenShownBytes] = {};
+    std::size_t size = 0;
+    bool longer = false;  // the token goes on past the bytes kept
+};
+
+// Moves to the next token and tells its line and first bytes, up to the next
+// whitespace, without taking it; false when the text ends first.
+bool peek_token(TokenReader& reader, TokenPeek& peek);
+
+// For a reader just opened: whether its text begins with these bytes.
+bool text_begins_with(TokenReader& reader, std::string_view bytes);
 
 // Records of one integer followed by reals, taken together.
 struct RecordRun {

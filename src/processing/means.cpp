@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "processing/extended_math.h"
+#include "warning_line.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ void put_means_lines_of_two(ResultWriter& means, const YearRecord& first, const 
 // Only the months of records inside the period are converted; the others are
 // checked for form, so the walk ends exactly where pass 1's did. Records in
 // the period are written in pairs, in their order; one left over at the end
-// of the walk is written alone.
-void write_station_means(const RunParameters& parameters, TokenReader& station, ResultWriter& means) {
+// of the walk is written alone. Gives back how many lines were written.
+std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, ResultWriter& means) {
+    std::int64_t lines = 0;
     YearRecord pair[2];
     int held = 0;
     std::int32_t year = 0;
@@ -55,13 +57,36 @@ void write_station_means(const RunParameters& parameters, TokenReader& station, 
             pair[held].year = year;
             if (++held == 2) {
                 put_means_lines_of_two(means, pair[0], pair[1]);
+                lines += 2;
                 held = 0;
             }
         } else if (!skip_months(station)) {
             break;
         }
     }
-    if (held == 1) put_means_line(means, pair[0].year, annual_mean(pair[0].months));
+    if (held == 1) {
+        put_means_line(means, pair[0].year, annual_mean(pair[0].months));
+        ++lines;
+    }
+    return lines;
+}
+
+// A selected station that gives no lines leaves no mark in the means file,
+// where the blocks of the stations are told apart only by counting them.
+void warn_no_record_in_period(const std::string& station_file, std::size_t station_index,
+                              const RunParameters& parameters, const std::string& means_name) {
+    WarningLine line;
+    begin_warning(line);
+    put_shown_bytes(line, station_file, 64);
+    put_text(line, ": selected, but none of its records lies in the period ");
+    put_number(line, parameters.period_start);
+    put_text(line, " to ");
+    put_number(line, parameters.period_end);
+    put_text(line, "; entry ");
+    put_number(line, static_cast<std::int64_t>(station_index) + 1);
+    put_text(line, " of the station list has no lines in ");
+    put_text(line, means_name);
+    finish_warning(line);
 }
 
 }  // namespace
@@ -83,8 +108,9 @@ ResultOutcome write_annual_means(const RunParameters& parameters, const Selectio
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
-        if (station_index < table.flags.size() && table.flags[station_index] == 1)
-            write_station_means(parameters, station, means);
+        if (station_index < table.flags.size() && table.flags[station_index] == 1 &&
+            write_station_means(parameters, station, means) == 0 && parameters.period_start <= parameters.period_end)
+            warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
         ++station_index;
         close_token_reader(station);
     }

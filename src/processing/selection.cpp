@@ -2,6 +2,7 @@
 // against the requested period.
 #include "processing/selection.h"
 
+#include "input/reading_warnings.h"
 #include "platform_files.h"
 
 namespace {
@@ -18,17 +19,30 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
     list_station_file(storage.station_file);
+    if (station.open_error != 0) {
+        warn_station_file_unreadable(storage.station_file, station.open_error);
+        close_token_reader(station);
+        return station_flag(parameters, false, 0, 0);
+    }
 
     // Runs of plain records are taken together, each record the walk meets
     // beyond them one by one; either way every year is seen in file order.
+    // A walk that ends anywhere but at the end of the text has left records
+    // out, and says so once the file is closed.
     RecordRun seen;
     std::int32_t year = 0;
+    bool stopped = false;
     for (;;) {
         add_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
-        if (!read_record_year(station, year)) break;
+        if (at_text_end(station)) break;
+        if (!read_record_year(station, year)) {
+            stopped = true;
+            break;
+        }
         add_records(seen, RecordRun{1, year, year});
     }
     close_token_reader(station);
+    if (stopped) warn_station_file_stop(storage.station_file, storage.station_buffer);
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
@@ -44,8 +58,17 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
                             WalkStorage& storage) {
     table.flags.clear();
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
-    while (read_station_entry(list, storage.entry)) table.flags.push_back(select_one_station(parameters, storage));
+    if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
+    bool stopped = false;
+    while (list.open_error == 0 && !at_text_end(list)) {
+        if (!read_station_entry(list, storage.entry)) {
+            stopped = true;
+            break;
+        }
+        table.flags.push_back(select_one_station(parameters, storage));
+    }
     close_token_reader(list);
+    if (stopped) warn_station_list_stop(list_name, storage.list_buffer);
     return table.flags.size();
 }
 

@@ -1,0 +1,190 @@
+// The warnings about the input: the file and line, the token quoted with its
+// hidden bytes escaped, what stood there, and what the run leaves out.
+#include "input/reading_warnings.h"
+
+#include <cerrno>
+
+#include "platform_files.h"
+#include "warning_line.h"
+
+namespace {
+
+// What the station list's fields hold in the usual lists; the run reads and
+// ignores them, but a user finds the column by these names.
+constexpr const char* EntryFieldNames[EntryFields] = {
+    "code", "first real (latitude in the examples)", "second real (longitude in the examples)",
+    "integer (elevation in the examples)"};
+
+void put_name(WarningLine& line, const std::string& name) { put_shown_bytes(line, name, NameShownBytes); }
+
+void put_token(WarningLine& line, const TokenPeek& token) {
+    put_text(line, "\"");
+    put_shown_bytes(line, std::string_view(token.bytes, token.size), TokenShownBytes);
+    put_text(line, token.longer ? "...\"" : "\"");
+}
+
+// "name:line: "
+void begin_at_line(WarningLine& line, const std::string& name, std::int64_t number) {
+    begin_warning(line);
+    put_name(line, name);
+    put_text(line, ":");
+    put_number(line, number);
+    put_text(line, ": ");
+}
+
+void put_text_end(WarningLine& line, const ReadingStop& stop) {
+    put_text(line, stop.at_end_mark ? "the text ends at a Ctrl-Z byte inside " : "the text ends inside ");
+}
+
+void put_byte_order_mark_note(WarningLine& line, const ReadingStop& stop) {
+    if (stop.byte_order_mark)
+        put_text(line, "; the file begins with a UTF-8 byte order mark (\\xEF\\xBB\\xBF), which is not whitespace");
+}
+
+// The reason in words of the data, the same on every system.
+void put_open_error(WarningLine& line, int open_error) {
+    switch (open_error) {
+        case ENOENT:
+            put_text(line, "no such file");
+            return;
+        case EACCES:
+        case EPERM:
+            put_text(line, "permission denied");
+            return;
+        case ENAMETOOLONG:
+            put_text(line, "the name is too long");
+            return;
+        case NotRegularFile:
+            put_text(line, "not a regular file");
+            return;
+        case NotInWorkingFolder:
+            put_text(line, "its code holds a path separator or a NUL byte, so it names no file in this folder");
+            return;
+        default:
+            put_text(line, describe_file_error(open_error));
+    }
+}
+
+bool holds_hidden_bytes(const std::string& name) {
+    for (char c : name)
+        if (is_hidden_byte(c)) return true;
+    return false;
+}
+
+// Bytes that would not show on a console are named, so a code that looks
+// right but is not can be mended.
+void put_hidden_bytes_note(WarningLine& line, const std::string& name) {
+    if (name.find(ByteOrderMark) != std::string::npos)
+        put_text(line, "; its code holds a UTF-8 byte order mark, shown as \\xEF\\xBB\\xBF");
+    else if (holds_hidden_bytes(name))
+        put_text(line, "; its name holds bytes that do not show, shown as \\xHH");
+}
+
+// "name: cannot be read: reason; what the run does about it".
+void begin_unreadable(WarningLine& line, const std::string& name, int open_error, std::string_view consequence) {
+    begin_warning(line);
+    put_name(line, name);
+    put_text(line, ": cannot be read: ");
+    put_open_error(line, open_error);
+    put_text(line, consequence);
+}
+
+}  // namespace
+
+void warn_station_list_unreadable(const std::string& name, int open_error) {
+    WarningLine line;
+    begin_unreadable(line, name, open_error, "; no station is read");
+    finish_warning(line);
+}
+
+void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
+    WarningLine line;
+    if (stop.kind == StopKind::TokenDoesNotFit) {
+        begin_at_line(line, name, stop.line);
+        put_token(line, stop.token);
+        put_text(line, " does not fit the entry of station ");
+        put_shown_bytes(line, std::string_view(stop.unit_start.bytes, stop.unit_start.size), TokenShownBytes);
+        put_text(line, " as its ");
+        put_text(line, EntryFieldNames[stop.field]);
+        put_text(line, "; this entry and every later one are not read");
+    } else if (stop.kind == StopKind::TextEndsInside) {
+        begin_at_line(line, name, stop.line);
+        put_text_end(line, stop);
+        put_text(line, "the entry of station ");
+        put_shown_bytes(line, std::string_view(stop.unit_start.bytes, stop.unit_start.size), TokenShownBytes);
+        put_text(line, ", after ");
+        put_number(line, stop.field);
+        put_text(line, " of its 4 fields; that entry is not read");
+    } else {
+        // The list read differently the second time: it has changed meanwhile.
+        begin_warning(line);
+        put_name(line, name);
+        put_text(line, ": its reading stopped before the end of the file; no later entry is read");
+    }
+    put_byte_order_mark_note(line, stop);
+    finish_warning(line);
+}
+
+void warn_station_list_stop(const std::string& name, ReadBuffer& buffer) {
+    warn_entry_stop(name, find_entry_stop(name, buffer));
+}
+
+void warn_station_file_unreadable(const std::string& name, int open_error) {
+    WarningLine line;
+    begin_unreadable(line, name, open_error, "; the station is not selected");
+    put_hidden_bytes_note(line, name);
+    finish_warning(line);
+}
+
+void warn_record_stop(const std::string& name, const ReadingStop& stop) {
+    WarningLine line;
+    if (stop.kind == StopKind::TokenDoesNotFit) {
+        begin_at_line(line, name, stop.line);
+        put_token(line, stop.token);
+        if (stop.field == 0) {
+            put_text(line, " does not fit the year of ");
+            if (stop.units_before == 0) {
+                put_text(line, "the first record");
+            } else {
+                put_text(line, "the record after that of ");
+                put_number(line, stop.year);
+            }
+        } else {
+            put_text(line, " does not fit month ");
+            put_number(line, stop.field);
+            put_text(line, " of the record of ");
+            put_number(line, stop.year);
+        }
+        put_text(line, "; the rest of the file is not used");
+    } else if (stop.kind == StopKind::TextEndsInside) {
+        begin_at_line(line, name, stop.line);
+        put_text_end(line, stop);
+        put_text(line, "the record of ");
+        put_number(line, stop.year);
+        put_text(line, ", after ");
+        put_number(line, stop.field - 1);
+        put_text(line, " of its 12 monthly values; that record is not used");
+    } else {
+        begin_warning(line);
+        put_name(line, name);
+        put_text(line, ": its reading stopped before the end of the file; the rest of the file is not used");
+    }
+    put_byte_order_mark_note(line, stop);
+    finish_warning(line);
+}
+
+void warn_station_file_stop(const std::string& name, ReadBuffer& buffer) {
+    warn_record_stop(name, find_record_stop(name, buffer));
+}
+
+void warn_empty_period(const std::string& name, const RunParameters& parameters) {
+    WarningLine line;
+    begin_warning(line);
+    put_name(line, name);
+    put_text(line, ": the period ");
+    put_number(line, parameters.period_start);
+    put_text(line, " to ");
+    put_number(line, parameters.period_end);
+    put_text(line, " is empty (its first year is after its last); no means are written");
+    finish_warning(line);
+}

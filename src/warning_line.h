@@ -1,0 +1,33 @@
+// One warning line on standard error, put together in fixed room so that
+// telling what a run leaves out never needs memory of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Room for one line: a message stays readable on a console, and a token or
+// name of any length is cut long before it.
+constexpr std::size_t WarningLineRoom = 512;
+
+struct WarningLine {
+    char text[WarningLineRoom];
+    std::size_t size = 0;
+};
+
+// "station_means: warning: " to begin with.
+void begin_warning(WarningLine& line);
+
+void put_text(WarningLine& line, std::string_view text);
+void put_number(WarningLine& line, std::int64_t value);
+
+// Bytes of the input as they are where they print, every other byte (and the
+// backslash and double quote, so nothing shown is ambiguous) as \xHH; at most
+// `most` bytes, then "..." when there were more.
+void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most);
+
+// Whether a byte of the input is shown as \xHH.
+bool is_hidden_byte(char c);
+
+// Ends the line with CR LF and writes it to standard error.
+void finish_warning(WarningLine& line);
