@@ -1,0 +1,149 @@
+// Where the reading of a station list or station data file stops: the kind of
+// stop, its line, the field, the record's year and the token, found the same
+// whatever the size of the read buffer, so lines counted across refills and
+// tokens cut by the buffer's end are shown whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input/reading_stops.h"
+
+namespace {
+
+struct StopCase {
+    const char* name;
+    std::string text;
+    bool entries;  // a station list, not a station data file
+    StopKind kind;
+    std::int64_t line;
+    int field;
+    std::int64_t units_before;
+    std::int32_t year;
+    std::string token;  // as kept: at most 40 bytes
+    bool longer = false;
+    bool at_end_mark = false;
+    bool byte_order_mark = false;
+};
+
+std::string record(int year, const std::string& month = "1.5") {
+    std::string line = std::to_string(year);
+    for (int m = 0; m < 12; ++m) line += " " + month;
+    return line + "\r\n";
+}
+
+std::string records(int first, int count) {
+    std::string text;
+    for (int year = first; year < first + count; ++year) text += record(year);
+    return text;
+}
+
+std::vector<StopCase> stop_cases() {
+    std::vector<StopCase> cases;
+    const std::string r = records(1961, 3);
+    cases.push_back({"CleanRecords", r, false, StopKind::None, 0, 0, 3, 1963, ""});
+    cases.push_back({"CleanWithBlankLinesAndCtrlZAfter", r + "\r\n  \r\n\x1a 12 junk", false, StopKind::None, 0, 0, 3,
+                     1963, ""});
+    cases.push_back({"EmptyFile", "", false, StopKind::None, 0, 0, 0, 0, ""});
+    cases.push_back({"NotAvailableAsMonth", r + "1964 1 2 NA 4 5 6 7 8 9 10 11 12\r\n", false,
+                     StopKind::TokenDoesNotFit, 4, 3, 3, 1964, "NA"});
+    cases.push_back({"DecimalComma", r + "1964 1,5 2 3 4 5 6 7 8 9 10 11 12\r\n", false, StopKind::TokenDoesNotFit, 4,
+                     2, 3, 1964, ",5"});
+    cases.push_back({"YearOutOfRange", r + "99999999999 1 2 3 4 5 6 7 8 9 10 11 12\r\n", false,
+                     StopKind::TokenDoesNotFit, 4, 0, 3, 1963, "99999999999"});
+    cases.push_back({"ByteOrderMark", "\xEF\xBB\xBF" + r, false, StopKind::TokenDoesNotFit, 1, 0, 0, 0,
+                     "\xEF\xBB\xBF" "1961", false, false, true});
+    cases.push_back({"LoneSignAtTheEnd", r + "1964 1 2 -", false, StopKind::TokenDoesNotFit, 4, 3, 3, 1964, "-"});
+    cases.push_back({"LonePoint", r + "1964 . 2", false, StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "."});
+    cases.push_back({"ExponentWithoutDigits", r + "1964 1e 2", false, StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "1e"});
+    cases.push_back({"ShortLastRecord", r + "1964 1 2 3 4 5 6 7 8 9 10 11\r\n", false, StopKind::TextEndsInside, 4,
+                     12, 3, 1964, ""});
+    cases.push_back({"YearAlone", r + "1964\r\n", false, StopKind::TextEndsInside, 4, 1, 3, 1964, ""});
+    cases.push_back({"CtrlZInsideARecord", r + "1964 1 2\x1a 3 4 5 6 7 8 9 10 11 12\r\n", false,
+                     StopKind::TextEndsInside, 4, 3, 3, 1964, "", false, true});
+    // Line feeds are counted as stored: a bare CR is no line break (it joins
+    // 12 and 1962 into one December), and the CR of CR LF changes nothing.
+    cases.push_back({"BareCarriageReturnsAreNoLineBreaks", "1961 1 2 3 4 5 6 7 8 9 10 11 12\r\r\r1962 x", false,
+                     StopKind::TokenDoesNotFit, 1, 0, 1, 1961, "x"});
+    cases.push_back({"LongTokenIsCut", r + "1964 x" + std::string(50, '7') + " 2", false, StopKind::TokenDoesNotFit, 4,
+                     1, 3, 1964, "x" + std::string(39, '7'), true});
+    cases.push_back({"TokenOfFortyBytesIsWhole", r + "1964 x" + std::string(39, '7') + " 2", false,
+                     StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "x" + std::string(39, '7')});
+    cases.push_back({"TokenOfFortyBytesAtTheEnd", r + "1964 x" + std::string(39, '7'), false,
+                     StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "x" + std::string(39, '7')});
+    // Far down a file: the line is counted over many buffers.
+    cases.push_back({"FarDown", records(1, 5000) + "5001 1 2 3 NA", false, StopKind::TokenDoesNotFit, 5001, 4, 5000,
+                     5001, "NA"});
+
+    const std::string list = "A 48.3 14.3 262\r\n12 47.1 15.4 350\r\n";
+    cases.push_back({"CleanList", list + "\r\n", true, StopKind::None, 0, 0, 2, 0, ""});
+    cases.push_back({"DecimalCommaInList", list + "02 -5,00 14.29 262\r\nB 1 2 3\r\n", true, StopKind::TokenDoesNotFit,
+                     3, 2, 2, 0, ",00"});
+    cases.push_back({"ThreeFieldsThenALetterCode", list + "C7 1 2\r\nD 1 2 3\r\n", true, StopKind::TokenDoesNotFit, 4,
+                     3, 2, 0, "D"});
+    cases.push_back({"ListEndsInsideAnEntry", list + "D 1", true, StopKind::TextEndsInside, 3, 2, 2, 0, ""});
+    return cases;
+}
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadingStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(ReadingStopTest, IsFoundWhereTheWalkEnds) {
+    const StopCase& c = GetParam();
+    for (std::size_t size : {std::size_t{48}, std::size_t{61}, std::size_t{100}, std::size_t{4096}, ReadBufferSize}) {
+        SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+        ReadBuffer buffer = make_read_buffer(size);
+        TokenReader reader = open_token_reader_on_text(c.text, buffer);
+        ReadingStop stop = c.entries ? find_entry_stop(reader) : find_record_stop(reader);
+        close_token_reader(reader);
+        EXPECT_EQ(stop.kind, c.kind);
+        EXPECT_EQ(stop.units_before, c.units_before);
+        EXPECT_EQ(stop.byte_order_mark, c.byte_order_mark);
+        if (c.kind == StopKind::None) continue;
+        EXPECT_EQ(stop.line, c.line);
+        EXPECT_EQ(stop.field, c.field);
+        if (!c.entries) {
+            EXPECT_EQ(stop.year, c.year);
+        }
+        EXPECT_EQ(std::string(stop.token.bytes, stop.token.size), c.token);
+        EXPECT_EQ(stop.token.longer, c.longer);
+        EXPECT_EQ(stop.at_end_mark, c.at_end_mark);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ReadingStopTest, ::testing::ValuesIn(stop_cases()),
+                         [](const ::testing::TestParamInfo<StopCase>& c) { return std::string(c.param.name); });
+
+// Looking at a token never changes what the reads that follow it give.
+TEST(PeekToken, LeavesTheTokensAsTheyWere) {
+    const std::string text = "1961 " + std::string(45, '9') + " -2.5\r\n  7";
+    for (std::size_t size : {std::size_t{48}, std::size_t{50}, std::size_t{64}, std::size_t{4096}}) {
+        SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+        ReadBuffer buffer = make_read_buffer(size);
+        TokenReader reader = open_token_reader_on_text(text, buffer);
+        reader.count_lines = true;
+        TokenPeek peek;
+        std::int32_t year = 0;
+        ASSERT_TRUE(peek_token(reader, peek));
+        EXPECT_EQ(std::string(peek.bytes, peek.size), "1961");
+        ASSERT_TRUE(read_int(reader, year));
+        EXPECT_EQ(year, 1961);
+        ASSERT_TRUE(peek_token(reader, peek));
+        EXPECT_EQ(std::string(peek.bytes, peek.size), std::string(40, '9'));
+        EXPECT_TRUE(peek.longer);
+        double value = 0;
+        ASSERT_TRUE(read_real(reader, value));
+        EXPECT_EQ(value, 1e45 - 1);
+        ASSERT_TRUE(read_real(reader, value));
+        EXPECT_EQ(value, -2.5);
+        ASSERT_TRUE(peek_token(reader, peek));
+        EXPECT_EQ(peek.line, 2);
+        ASSERT_TRUE(read_int(reader, year));
+        EXPECT_EQ(year, 7);
+        EXPECT_FALSE(peek_token(reader, peek));
+        close_token_reader(reader);
+    }
+}
+
+}  // namespace

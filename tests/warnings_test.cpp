@@ -1,0 +1,174 @@
+// Whole runs whose input cannot all be used: each file, station and record
+// left out gives one warning line on standard error, naming the file, line and
+// token, while the console listing, result files and exit status stay what
+// the same input has always given. Input read to its end gives none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_harness.h"
+
+namespace {
+
+const std::string Warning = "station_means: warning: ";
+
+std::string record(int year, const std::string& month = "1.5") {
+    std::string line = std::to_string(year);
+    for (int m = 0; m < 12; ++m) line += " " + month;
+    return line + "\r\n";
+}
+
+std::string records(int first, int last) {
+    std::string text;
+    for (int year = first; year <= last; ++year) text += record(year);
+    return text;
+}
+
+std::string means_lines(int first, int last) {
+    std::string text;
+    for (int year = first; year <= last; ++year) text += std::to_string(year) + " 1.5\r\n";
+    return text;
+}
+
+struct File {
+    std::string name;
+    std::string bytes;
+};
+
+struct WarningCase {
+    const char* name;
+    std::vector<File> files;  // info.dat 1961 1963 3 unless given
+    std::string errors;       // every warning, in order
+    std::string report;       // flag lines after the parameter line
+    std::string means;
+};
+
+std::vector<WarningCase> warning_cases() {
+    const std::string a = records(1960, 1964);
+    const std::string list_ab = "A 48.3 14.3 262\r\nB 47.1 15.4 350\r\n";
+    std::vector<WarningCase> cases;
+
+    // Read to the end, however the text is laid out: no word.
+    cases.push_back({"CleanLayoutsGiveNone",
+                     {{"info.dat", "1961 1963 3 and a comment\r\n"},
+                      {"tabl.dat", "A 48.3 14.3 262\r\nB 1 2 3\r\nC 1 2 3\r\nD 1 2 3\r\nE 1 2 3"},
+                      {"tAr.dat", a + "\r\n\r\n   \t\r\n"},
+                      {"tBr.dat", records(1960, 1963) + "1964 999 -999.9 1 1 1 1 1 1 1 1 1 1\x1a" "garbage 1,5"},
+                      {"tCr.dat", ""},
+                      {"tDr.dat", " \r\n\t\r\n"},
+                      {"tEr.dat", records(1962, 1964)}},
+                     "",
+                     "1\r\n1\r\n0\r\n0\r\n0\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963)});
+    cases.push_back({"MissingStationFile",
+                     {{"tabl.dat", list_ab}, {"tAr.dat", a}},
+                     Warning + "tBr.dat: cannot be read: no such file; the station is not selected\r\n",
+                     "1\r\n0\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"DecimalCommaEndsTheStationList",
+                     {{"tabl.dat", "A 48.3 14.3 262\r\n02 -5,00 14.29 262\r\nB 47.1 15.4 350\r\n"}, {"tAr.dat", a}},
+                     Warning +
+                         "tabl.dat:2: \",00\" does not fit the entry of station 02 as its second real (longitude in "
+                         "the examples); this entry and every later one are not read\r\n",
+                     "1\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"StationListEndsInsideAnEntry",
+                     {{"tabl.dat", "A 48.3 14.3 262\r\nB 47.1\r\n"}, {"tAr.dat", a}, {"tBr.dat", a}},
+                     Warning + "tabl.dat:2: the text ends inside the entry of station B, after 2 of its 4 fields; "
+                               "that entry is not read\r\n",
+                     "1\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"ByteOrderMarkOnAStationFile",
+                     {{"tabl.dat", list_ab}, {"tAr.dat", a}, {"tBr.dat", "\xEF\xBB\xBF" + a}},
+                     Warning +
+                         "tBr.dat:1: \"\\xEF\\xBB\\xBF1960\" does not fit the year of the first record; the rest of the "
+                         "file is not used; the file begins with a UTF-8 byte order mark (\\xEF\\xBB\\xBF), which is "
+                         "not whitespace\r\n",
+                     "1\r\n0\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"ByteOrderMarkOnTheStationList",
+                     {{"tabl.dat", "\xEF\xBB\xBF" + list_ab}, {"tAr.dat", a}, {"tBr.dat", a}},
+                     Warning +
+                         "t\\xEF\\xBB\\xBFAr.dat: cannot be read: no such file; the station is not selected; its code "
+                         "holds a UTF-8 byte order mark, shown as \\xEF\\xBB\\xBF\r\n",
+                     "0\r\n1\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"NotAvailableCutsTheLaterYears",
+                     {{"tabl.dat", list_ab},
+                      {"tAr.dat", a},
+                      {"tBr.dat", records(1960, 1961) + "1962 1 2 NA 4 5 6 7 8 9 10 11 12\r\n" + records(1963, 1964)}},
+                     Warning + "tBr.dat:3: \"NA\" does not fit month 3 of the record of 1962; the rest of the file is "
+                               "not used\r\n",
+                     "1\r\n0\r\n",
+                     means_lines(1961, 1963)});
+    cases.push_back({"ShortLastRecord",
+                     {{"tabl.dat", list_ab}, {"tAr.dat", a}, {"tBr.dat", a + "1965 1 2 3 4 5 6 7 8 9 10 11\r\n"}},
+                     Warning + "tBr.dat:6: the text ends inside the record of 1965, after 11 of its 12 monthly values; "
+                               "that record is not used\r\n",
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963)});
+    cases.push_back({"CtrlZInsideARecord",
+                     {{"tabl.dat", list_ab}, {"tAr.dat", a}, {"tBr.dat", a + "1965 1 2\x1a 3 4 5 6 7 8 9 10 11 12\r\n"}},
+                     Warning + "tBr.dat:6: the text ends at a Ctrl-Z byte inside the record of 1965, after 2 of its 12 "
+                               "monthly values; that record is not used\r\n",
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963)});
+    // Selected on its first and last records, with none between in the
+    // period: its block in the means file is empty.
+    cases.push_back({"SelectedWithoutARecordInThePeriod",
+                     {{"tabl.dat", list_ab}, {"tAr.dat", a}, {"tBr.dat", record(1950) + record(1970)}},
+                     Warning + "tBr.dat: selected, but none of its records lies in the period 1961 to 1963; entry 2 of "
+                               "the station list has no lines in m_out.dat\r\n",
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963)});
+    // An empty period says so once, and then nothing of the stations it selects.
+    cases.push_back({"EmptyPeriod",
+                     {{"info.dat", "1990 1961 3\r\n"}, {"tabl.dat", list_ab}, {"tAr.dat", record(1975)}, {"tBr.dat", a}},
+                     Warning + "info.dat: the period 1990 to 1961 is empty (its first year is after its last); no means "
+                               "are written\r\n",
+                     "1\r\n1\r\n",
+                     ""});
+    // Each entry speaks for itself, in list order, each warning once.
+    cases.push_back({"DuplicateEntriesWarnEach",
+                     {{"tabl.dat", "B 1 2 3\r\nA 1 2 3\r\nB 1 2 3\r\nN 1 2 3\r\n"},
+                      {"tAr.dat", a},
+                      {"tBr.dat", a + "1965 x\r\n"}},
+                     Warning + "tBr.dat:6: \"x\" does not fit month 1 of the record of 1965; the rest of the file is not "
+                               "used\r\n" +
+                         Warning + "tBr.dat:6: \"x\" does not fit month 1 of the record of 1965; the rest of the file "
+                                   "is not used\r\n" +
+                         Warning + "tNr.dat: cannot be read: no such file; the station is not selected\r\n",
+                     "1\r\n1\r\n1\r\n0\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963) + means_lines(1961, 1963)});
+    return cases;
+}
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class WarningTest : public ::testing::TestWithParam<WarningCase> {
+protected:
+    void SetUp() override { folder = make_run_folder(); }
+    void TearDown() override { remove_run_folder(folder); }
+    RunFolder folder;
+};
+
+TEST_P(WarningTest, NamesWhatTheRunLeavesOut) {
+    const WarningCase& c = GetParam();
+    std::string parameters = "1961 1963 3";
+    write_file(folder, "info.dat", "1961 1963 3\r\n");
+    for (const File& file : c.files) {
+        write_file(folder, file.name, file.bytes);
+        if (file.name == "info.dat") parameters = file.bytes.substr(0, 11);
+    }
+    RunResult result = run_in_folder(folder, STATION_MEANS_EXE);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(read_file(folder, "info_out.dat"), parameters + "\r\n" + c.report);
+    EXPECT_EQ(read_file(folder, "m_out.dat"), c.means);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WarningTest, ::testing::ValuesIn(warning_cases()),
+                         [](const ::testing::TestParamInfo<WarningCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
