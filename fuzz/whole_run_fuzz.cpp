@@ -33,6 +33,7 @@
 #include "processing/means.h"
 #include "reference_tokens.h"
 #include "run_driver.h"
+#include "warning_line.h"
 
 namespace {
 
@@ -181,7 +182,45 @@ struct Expected {
     std::string console;
     std::string report;
     std::string means;
+    // How each warning line must begin, in order: the file, and the line of a
+    // reading that stops, as the reference reading finds them.
+    std::vector<std::string> warnings;
 };
+
+std::string warning_about(const std::string& name) {
+    WarningLine line;
+    begin_warning(line);
+    put_file_name(line, name);
+    return std::string(line.text, line.size);
+}
+
+std::size_t line_at(std::string_view text, std::size_t at) {
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// 0 when the reference reading of the text goes to its end; otherwise the
+// line of the token that does not fit, or of the start of the entry or
+// record the text ends inside.
+std::size_t reference_stop_line(std::string_view text, bool entries) {
+    ReferenceReader r = reference_reader(text.data(), text.size());
+    const int fields = entries ? 4 : 13;
+    const int integer_field = entries ? 3 : 0;
+    for (;;) {
+        std::size_t unit_start = 0;
+        for (int field = 0; field < fields; ++field) {
+            if (reference_skip_space(r) < 0) return field == 0 ? 0 : line_at(text, unit_start);
+            if (field == 0) unit_start = r.at;
+            std::size_t token_start = r.at;
+            std::string code;
+            double real = 0;
+            std::int32_t integer = 0;
+            bool read = entries && field == 0 ? reference_text(r, code)
+                        : field == integer_field ? reference_int(r, integer)
+                                                 : reference_real(r, real);
+            if (!read) return line_at(text, token_start);
+        }
+    }
+}
 
 Expected expect_run(const std::string_view* info, const std::string_view* list,
                     const std::vector<std::pair<std::string, std::string_view>>& stations) {
@@ -194,7 +233,13 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
     e.parameters_read = true;
     e.report = std::to_string(rp.period_start) + " " + std::to_string(rp.period_end) + " " +
                std::to_string(rp.carried_value) + "\r\n";
-    if (!list) return e;
+    bool empty_period = rp.period_start > rp.period_end;
+    if (empty_period) e.warnings.push_back(warning_about("info.dat") + ": the period ");
+    if (!list) {
+        e.warnings.push_back(warning_about("tabl.dat") + ": cannot be read: ");
+        return e;
+    }
+    std::vector<std::string> pass_2_warnings;
 
     ReferenceReader l = reference_reader(list->data(), list->size());
     ReferenceEntry entry;
@@ -211,15 +256,25 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
             ReferenceReader s = reference_reader(data->data(), data->size());
             ReferenceRecord record;
             while (reference_year_record(s, record)) records.push_back(record);
+            if (std::size_t line = reference_stop_line(*data, false))
+                e.warnings.push_back(warning_about(name) + ":" + std::to_string(line) + ": ");
+        } else {
+            e.warnings.push_back(warning_about(name) + ": cannot be read: ");
         }
         bool selected = !records.empty() && records.front().year <= rp.period_start && records.back().year >= rp.period_end;
         e.report += selected ? "1\r\n" : "0\r\n";
         if (!selected) continue;
+        std::size_t lines_before = e.means.size();
         for (const ReferenceRecord& record : records) {
             if (record.year < rp.period_start || record.year > rp.period_end) continue;
             e.means += std::to_string(record.year) + " " + general_6(annual_mean(record.months)) + "\r\n";
         }
+        if (e.means.size() == lines_before && !empty_period)
+            pass_2_warnings.push_back(warning_about(name) + ": selected, but none of its records lies in the period ");
     }
+    if (std::size_t line = reference_stop_line(*list, true))
+        e.warnings.push_back(warning_about("tabl.dat") + ":" + std::to_string(line) + ": ");
+    e.warnings.insert(e.warnings.end(), pass_2_warnings.begin(), pass_2_warnings.end());
     return e;
 }
 
@@ -333,7 +388,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (status != 0) violated("complete run ended with status " + std::to_string(status));
-    if (!keep_stderr && !errors.empty()) violated("complete run wrote to standard error: " + printable(errors));
+    if (!keep_stderr) {
+        // Whatever standard error says, the files above and below are
+        // checked alike; it must say exactly what the run left out.
+        std::vector<std::string> warnings = crlf_lines(errors, "standard error");
+        if (warnings.size() != expected.warnings.size())
+            violated(std::to_string(warnings.size()) + " warnings where " + std::to_string(expected.warnings.size()) +
+                     " are due: " + printable(errors));
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            if (warnings[i].compare(0, expected.warnings[i].size(), expected.warnings[i]) != 0)
+                violated("warning \"" + printable(warnings[i]) + "\" does not begin \"" +
+                         printable(expected.warnings[i]) + "\"");
+    }
 
     std::string report, means;
     read_whole("info_out.dat", report);

@@ -61,6 +61,8 @@ void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most
     if (bytes.size() > most) put_raw(line, "...");
 }
 
+void put_file_name(WarningLine& line, std::string_view name) { put_shown_bytes(line, name, NameShownBytes); }
+
 void finish_warning(WarningLine& line) {
     std::memcpy(line.text + line.size, LineEnd.data(), LineEnd.size());
     line.size += LineEnd.size();

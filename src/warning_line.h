@@ -10,6 +10,10 @@
 // name of any length is cut long before it.
 constexpr std::size_t WarningLineRoom = 512;
 
+// The bytes of a file name a warning shows: enough for any real station
+// file, far less than a code of any length.
+constexpr std::size_t NameShownBytes = 64;
+
 struct WarningLine {
     char text[WarningLineRoom];
     std::size_t size = 0;
@@ -25,6 +29,9 @@ void put_number(WarningLine& line, std::int64_t value);
 // backslash and double quote, so nothing shown is ambiguous) as \xHH; at most
 // `most` bytes, then "..." when there were more.
 void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most);
+
+// A file name as warnings show it.
+void put_file_name(WarningLine& line, std::string_view name);
 
 // Whether a byte of the input is shown as \xHH.
 bool is_hidden_byte(char c);

@@ -15,8 +15,6 @@ constexpr const char* EntryFieldNames[EntryFields] = {
     "code", "first real (latitude in the examples)", "second real (longitude in the examples)",
     "integer (elevation in the examples)"};
 
-void put_name(WarningLine& line, const std::string& name) { put_shown_bytes(line, name, NameShownBytes); }
-
 void put_token(WarningLine& line, const TokenPeek& token) {
     put_text(line, "\"");
     put_shown_bytes(line, std::string_view(token.bytes, token.size), TokenShownBytes);
@@ -26,7 +24,7 @@ void put_token(WarningLine& line, const TokenPeek& token) {
 // "name:line: "
 void begin_at_line(WarningLine& line, const std::string& name, std::int64_t number) {
     begin_warning(line);
-    put_name(line, name);
+    put_file_name(line, name);
     put_text(line, ":");
     put_number(line, number);
     put_text(line, ": ");
@@ -83,7 +81,7 @@ void put_hidden_bytes_note(WarningLine& line, const std::string& name) {
 // "name: cannot be read: reason; what the run does about it".
 void begin_unreadable(WarningLine& line, const std::string& name, int open_error, std::string_view consequence) {
     begin_warning(line);
-    put_name(line, name);
+    put_file_name(line, name);
     put_text(line, ": cannot be read: ");
     put_open_error(line, open_error);
     put_text(line, consequence);
@@ -118,7 +116,7 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
     } else {
         // The list read differently the second time: it has changed meanwhile.
         begin_warning(line);
-        put_name(line, name);
+        put_file_name(line, name);
         put_text(line, ": its reading stopped before the end of the file; no later entry is read");
     }
     put_byte_order_mark_note(line, stop);
@@ -166,7 +164,7 @@ void warn_record_stop(const std::string& name, const ReadingStop& stop) {
         put_text(line, " of its 12 monthly values; that record is not used");
     } else {
         begin_warning(line);
-        put_name(line, name);
+        put_file_name(line, name);
         put_text(line, ": its reading stopped before the end of the file; the rest of the file is not used");
     }
     put_byte_order_mark_note(line, stop);
@@ -180,7 +178,7 @@ void warn_station_file_stop(const std::string& name, ReadBuffer& buffer) {
 void warn_empty_period(const std::string& name, const RunParameters& parameters) {
     WarningLine line;
     begin_warning(line);
-    put_name(line, name);
+    put_file_name(line, name);
     put_text(line, ": the period ");
     put_number(line, parameters.period_start);
     put_text(line, " to ");

@@ -23,6 +23,3 @@ void warn_empty_period(const std::string& name, const RunParameters& parameters)
 // The lines themselves, for a stop already found.
 void warn_entry_stop(const std::string& name, const ReadingStop& stop);
 void warn_record_stop(const std::string& name, const ReadingStop& stop);
-
-// A file name or code as a warning shows it: escaped, cut when very long.
-constexpr std::size_t NameShownBytes = 64;

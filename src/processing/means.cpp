@@ -77,7 +77,7 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
                               const RunParameters& parameters, const std::string& means_name) {
     WarningLine line;
     begin_warning(line);
-    put_shown_bytes(line, station_file, 64);
+    put_file_name(line, station_file);
     put_text(line, ": selected, but none of its records lies in the period ");
     put_number(line, parameters.period_start);
     put_text(line, " to ");
