@@ -42,15 +42,17 @@ void put_number(WarningLine& line, std::int64_t value) {
 
 bool is_hidden_byte(char c) {
     unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x20 || u >= 0x7F || c == '\\' || c == '"';
+    return u < 0x20 || u >= 0x7F;
 }
+
+bool is_escaped_byte(char c) { return is_hidden_byte(c) || c == '\\' || c == '"'; }
 
 void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::size_t shown = bytes.size() < most ? bytes.size() : most;
     for (std::size_t i = 0; i < shown; ++i) {
         char c = bytes[i];
-        if (!is_hidden_byte(c)) {
+        if (!is_escaped_byte(c)) {
             put_raw(line, std::string_view(&c, 1));
             continue;
         }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Room for one line: a message stays readable on a console, and a token or
-// name of any length is cut long before it.
-constexpr std::size_t WarningLineRoom = 512;
+// Room for the longest warning: a file name and a code each shown with their
+// first bytes, every one escaped, a token likewise, and the notes.
+constexpr std::size_t WarningLineRoom = 1024;
 
 // The bytes of a file name a warning shows: enough for any real station
 // file, far less than a code of any length.
@@ -34,6 +34,10 @@ void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most
 void put_file_name(WarningLine& line, std::string_view name);
 
 // Whether a byte of the input is shown as \xHH.
+bool is_escaped_byte(char c);
+
+// Whether a byte would not show on a console as it is: control bytes and
+// bytes beyond ASCII.
 bool is_hidden_byte(char c);
 
 // Ends the line with CR LF and writes it to standard error.

@@ -129,6 +129,25 @@ std::vector<WarningCase> warning_cases() {
                                "are written\r\n",
                      "1\r\n1\r\n",
                      ""});
+    // The longest lines: every byte of a name or code escaped, and still the
+    // whole message with its note.
+    cases.push_back({"EscapedNameKeepsItsNote",
+                     {{"tabl.dat", "\xEF\xBB\xBF" + std::string(60, '\x80') + " 1 2 3\r\n"}},
+                     Warning + "t\\xEF\\xBB\\xBF" + [] {
+                         std::string shown;
+                         for (int i = 0; i < 60; ++i) shown += "\\x80";
+                         return shown;
+                     }() + "...: cannot be read: no such file; the station is not selected; its code holds a UTF-8 "
+                           "byte order mark, shown as \\xEF\\xBB\\xBF\r\n",
+                     "0\r\n",
+                     ""});
+    cases.push_back({"LongCodeIsCut",
+                     {{"tabl.dat", "A 1 2 3\r\n" + std::string(50, 'C') + " 1 x 3\r\n"}, {"tAr.dat", a}},
+                     Warning + "tabl.dat:2: \"x\" does not fit the entry of station " + std::string(40, 'C') +
+                         "... as its second real (longitude in the examples); this entry and every later one are not "
+                         "read\r\n",
+                     "1\r\n",
+                     means_lines(1961, 1963)});
     // Each entry speaks for itself, in list order, each warning once.
     cases.push_back({"DuplicateEntriesWarnEach",
                      {{"tabl.dat", "B 1 2 3\r\nA 1 2 3\r\nB 1 2 3\r\nN 1 2 3\r\n"},

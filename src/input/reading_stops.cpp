@@ -14,10 +14,11 @@ constexpr FieldKind RecordKinds[RecordFields] = {
     FieldKind::Real,    FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::Real,
     FieldKind::Real,    FieldKind::Real, FieldKind::Real};
 
-bool read_field(TokenReader& reader, FieldKind kind, std::string& text, std::int32_t& integer) {
+// The code is only looked at, never held: it may be of any length.
+bool read_field(TokenReader& reader, FieldKind kind, std::int32_t& integer) {
     switch (kind) {
         case FieldKind::Text:
-            return read_text(reader, text);
+            return skip_text(reader);
         case FieldKind::Real:
             return skip_real(reader);
         case FieldKind::Integer:
@@ -32,7 +33,6 @@ ReadingStop find_stop(TokenReader& reader, const FieldKind* kinds, int fields) {
     ReadingStop stop;
     reader.count_lines = true;
     stop.byte_order_mark = text_begins_with(reader, ByteOrderMark);
-    std::string text;
     for (;; ++stop.units_before) {
         for (int field = 0; field < fields; ++field) {
             TokenPeek peek;
@@ -46,7 +46,7 @@ ReadingStop find_stop(TokenReader& reader, const FieldKind* kinds, int fields) {
             }
             if (field == 0) stop.unit_start = peek;
             std::int32_t integer = 0;
-            if (!read_field(reader, kinds[field], text, integer)) {
+            if (!read_field(reader, kinds[field], integer)) {
                 stop.kind = StopKind::TokenDoesNotFit;
                 stop.field = field;
                 stop.line = peek.line;

@@ -21,6 +21,12 @@ void put_token(WarningLine& line, const TokenPeek& token) {
     put_text(line, token.longer ? "...\"" : "\"");
 }
 
+// A station code as its entry begins, unquoted like the file names.
+void put_code(WarningLine& line, const TokenPeek& code) {
+    put_shown_bytes(line, std::string_view(code.bytes, code.size), TokenShownBytes);
+    if (code.longer) put_text(line, "...");
+}
+
 // "name:line: "
 void begin_at_line(WarningLine& line, const std::string& name, std::int64_t number) {
     begin_warning(line);
@@ -101,7 +107,7 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
         begin_at_line(line, name, stop.line);
         put_token(line, stop.token);
         put_text(line, " does not fit the entry of station ");
-        put_shown_bytes(line, std::string_view(stop.unit_start.bytes, stop.unit_start.size), TokenShownBytes);
+        put_code(line, stop.unit_start);
         put_text(line, " as its ");
         put_text(line, EntryFieldNames[stop.field]);
         put_text(line, "; this entry and every later one are not read");
@@ -109,7 +115,7 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
         begin_at_line(line, name, stop.line);
         put_text_end(line, stop);
         put_text(line, "the entry of station ");
-        put_shown_bytes(line, std::string_view(stop.unit_start.bytes, stop.unit_start.size), TokenShownBytes);
+        put_code(line, stop.unit_start);
         put_text(line, ", after ");
         put_number(line, stop.field);
         put_text(line, " of its 4 fields; that entry is not read");

@@ -720,6 +720,15 @@ bool read_text(TokenReader& r, std::string& text) {
     return true;
 }
 
+bool skip_text(TokenReader& r) {
+    if (r.ended || !skip_whitespace(r)) return fail(r);
+    for (;;) {
+        while (r.pos < r.end && !is_space(*r.pos)) ++r.pos;
+        if (r.pos < r.end || !refill(r)) break;
+    }
+    return true;
+}
+
 bool at_text_end(TokenReader& r) { return !r.ended && !skip_whitespace(r); }
 
 bool peek_token(TokenReader& r, TokenPeek& peek) {

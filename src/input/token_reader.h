@@ -68,6 +68,8 @@ bool skip_real(TokenReader& reader);
 bool read_reals(TokenReader& reader, double* values, int count);
 bool skip_reals(TokenReader& reader, int count);
 bool read_text(TokenReader& reader, std::string& text);
+// A text token whose bytes are not needed: taken, nothing kept, whatever its length.
+bool skip_text(TokenReader& reader);
 
 // True when nothing but whitespace is left of the text: a walk that stops
 // here has read its file to the end.
