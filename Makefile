@@ -1,18 +1,32 @@
 # Two commands do all the set-up: `make example` and `make test`.
+# Each build folder is configured from a preset of CMakePresets.json: the
+# native targets use PRESET (release unless given; another folder may be given
+# too, BUILD_DIR=...), and CMAKE_FLAGS adds to the preset.
+PRESET ?= release
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build example test test-aarch64 test-windows clean
+# A folder that `make example` or a package target makes afresh builds the
+# tool alone and needs no test framework; a test target adds the tests to it,
+# and later builds keep them.
+tests_if_configured = $(if $(wildcard $(1)/CMakeCache.txt),,-DSTATION_MEANS_TESTS=OFF)
+configure_tool = cmake --preset $(1) -B $(2) $(call tests_if_configured,$(2)) $(CMAKE_FLAGS)
+configure_tests = cmake --preset $(1) -B $(2) -DSTATION_MEANS_TESTS=ON $(CMAKE_FLAGS)
+build_tool = cmake --build $(1) --target station_means --parallel $(JOBS)
+
+.PHONY: all build example test package test-aarch64 test-windows package-windows clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --preset $(PRESET) -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 # Runs the tool on a scratch copy of examples/, so the repository stays clean.
-example: build
+example:
+	$(call configure_tool,$(PRESET),$(BUILD_DIR))
+	$(call build_tool,$(BUILD_DIR))
 	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
 	  cp examples/*.dat "$$scratch"/ && \
 	  echo "== console listing" && \
@@ -20,8 +34,16 @@ example: build
 	  echo "== info_out.dat" && cat "$$scratch"/info_out.dat && \
 	  echo "== m_out.dat" && cat "$$scratch"/m_out.dat
 
-test: build
+test:
+	$(call configure_tests,$(PRESET),$(BUILD_DIR))
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# The .tar.gz and the .deb, in the build folder.
+package:
+	$(call configure_tool,$(PRESET),$(BUILD_DIR))
+	$(call build_tool,$(BUILD_DIR))
+	cd $(BUILD_DIR) && cpack
 
 # The same suite cross-built for 64-bit ARM Linux (run under qemu-aarch64) and
 # for 64-bit Windows (run under wine), each in its own build folder.
@@ -29,16 +51,22 @@ AARCH64_BUILD_DIR ?= build-aarch64
 WINDOWS_BUILD_DIR ?= build-windows
 
 test-aarch64:
-	cmake -S . -B $(AARCH64_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/aarch64-linux-gnu.cmake $(CMAKE_FLAGS)
+	$(call configure_tests,aarch64,$(AARCH64_BUILD_DIR))
 	cmake --build $(AARCH64_BUILD_DIR) --parallel $(JOBS)
 	cd $(AARCH64_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
 # The wine prefix is made once before the tests start in parallel.
 test-windows:
-	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/x86_64-w64-mingw32.cmake $(CMAKE_FLAGS)
+	$(call configure_tests,windows,$(WINDOWS_BUILD_DIR))
 	cmake --build $(WINDOWS_BUILD_DIR) --parallel $(JOBS)
 	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine cmd.exe /c exit
 	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# The .zip for 64-bit Windows, in the Windows build folder.
+package-windows:
+	$(call configure_tool,windows,$(WINDOWS_BUILD_DIR))
+	$(call build_tool,$(WINDOWS_BUILD_DIR))
+	cd $(WINDOWS_BUILD_DIR) && cpack
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,10 @@
+# Read by CPack for each package it makes: the install components it holds.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(station_means_components tool debian)
+else()
+  set(station_means_components tool archive)
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS)
+foreach(component IN LISTS station_means_components)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_STATION_MEANS_BUILD_DIR} station_means ${component} /)
+endforeach()
