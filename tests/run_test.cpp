@@ -340,6 +340,38 @@ TEST_F(RunTest, WithoutWorkingStorageTheRunStopsBeforeAnyFile) {
     EXPECT_FALSE(file_exists(folder, "m_out.dat"));
 }
 
+// The real program on a heap that runs out and stays out: at the start, when
+// its working storage is obtained, and later, while a station code of
+// megabytes is read. The message is written without any memory, the run
+// stops there with 3, and no result file is touched.
+TEST_F(RunTest, MemoryRunningOutStopsTheRunWithItsMessage) {
+    struct Case {
+        const char* name;
+        const char* executable;
+        std::string list;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"working storage refused", STATION_MEANS_STORAGE_REFUSED_EXE, "01 0 0 0\r\n", ""},
+        {"station code beyond memory", STATION_MEANS_MEMORY_RUNS_OUT_EXE,
+         "01 0 0 0\r\n" + std::string(std::size_t{2} << 20, 'x') + " 0 0 0\r\n03 0 0 0\r\n", "t01r.dat\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder own = make_run_folder();
+        write_file(own, "info.dat", "1990 1991 3\r\n");
+        write_file(own, "tabl.dat", c.list);
+        write_file(own, "t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+        RunResult result = run_in_folder(own, c.executable);
+        EXPECT_EQ(result.exit_status, 3);
+        EXPECT_EQ(result.console, c.console);
+        EXPECT_EQ(result.errors, "Abnormal program termination\r\n");
+        EXPECT_FALSE(file_exists(own, "info_out.dat"));
+        EXPECT_FALSE(file_exists(own, "m_out.dat"));
+        remove_run_folder(own);
+    }
+}
+
 TEST_F(RunTest, ReportThatCannotBeCreatedIsNamedAndMeansStillWritten) {
     put_worked_example();
     fs::create_directories(folder.path / "info_out.dat");
