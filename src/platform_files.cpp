@@ -61,11 +61,11 @@ FileIdentity file_identity(int fd) {
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
     return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
 }
-bool is_regular_file(int fd, std::int64_t& size, FileIdentity& identity) {
+// The identity is not asked for here: it costs more than the opening itself.
+bool is_regular_file(int fd, std::int64_t& size, FileIdentity&) {
     struct _stat64 info;
     if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
     size = static_cast<std::int64_t>(info.st_size);
-    identity = file_identity(fd);
     return true;
 }
 // A full console pipe is waited on inside the write itself here.
@@ -134,11 +134,31 @@ bool waited_until_writable(int fd, int error) {
 #endif
 
 // The result file being written, if any: a run writes one at a time.
-int written_fd = -1;
-FileIdentity written_identity;
+struct ResultBeingWritten {
+    int fd = -1;
+    FileIdentity identity;
+    std::int64_t size = 0;  // bytes written to it so far; -1 once a write failed
+};
+ResultBeingWritten being_written;
 
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
+}
+
+// Whether the input file just opened on `fd`, `size` bytes long, is the
+// result file being written, reached through a link.
+bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
+    if (!being_written.identity.known) return false;
+#ifdef _WIN32
+    // Only a file of the size written so far can be it: the identity is
+    // asked for only then.
+    if (being_written.size >= 0 && size != being_written.size) return false;
+    identity = file_identity(fd);
+#else
+    (void)fd;
+    (void)size;
+#endif
+    return same_file(identity, being_written.identity);
 }
 
 int write_all(int fd, const char* bytes, std::size_t size) {
@@ -192,7 +212,7 @@ int open_input_file(const std::string& name, InputFile& file) {
     // A station data file that is the means file being written (a link to
     // it) would give back whatever part of the means the write buffer has
     // flushed so far: it holds no records for this pass.
-    file.at_end = same_file(identity, written_identity);
+    file.at_end = is_result_being_written(fd, size, identity);
     return 0;
 }
 
@@ -227,22 +247,21 @@ int create_result_file(const std::string& name, ResultFile& file) {
     make_blocking(fd);
 #endif
     file.fd = fd;
-    written_fd = fd;
-    written_identity = file_identity(fd);
+    being_written = ResultBeingWritten{fd, file_identity(fd), 0};
     return 0;
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
     if (file.fd < 0) return EBADF;
-    return write_all(file.fd, bytes, size);
+    int error = write_all(file.fd, bytes, size);
+    if (file.fd == being_written.fd && being_written.size >= 0)
+        being_written.size = error == 0 ? being_written.size + static_cast<std::int64_t>(size) : -1;
+    return error;
 }
 
 int close_result_file(ResultFile& file) {
     if (file.fd < 0) return 0;
-    if (file.fd == written_fd) {
-        written_fd = -1;
-        written_identity = FileIdentity{};
-    }
+    if (file.fd == being_written.fd) being_written = ResultBeingWritten{};
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
     return result;
