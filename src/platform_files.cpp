@@ -68,7 +68,7 @@ bool is_regular_file(int fd, std::int64_t& size, FileIdentity&) {
     size = static_cast<std::int64_t>(info.st_size);
     return true;
 }
-// A full console pipe is waited on inside the write itself here.
+// A pipe is written in blocking mode here: a full one holds the write itself.
 bool waited_until_writable(int, int) { return false; }
 // Windows refuses to open a directory at all (EACCES), where POSIX opens it
 // and the type check refuses it: a name that exists but is no regular file
