@@ -11,12 +11,32 @@
 #ifdef _WIN32
 #include <io.h>
 #include <stdio.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Room for an error line and its CR LF on the stack; longer ones are written
+// in two pieces.
+constexpr std::size_t ErrorLineBytes = 512;
+
+// Which file an open descriptor reaches, whatever name it was opened by: a
+// link to a file has the identity of that file.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool known = false;
+};
 
 #ifdef _WIN32
 constexpr int StdoutFd = 1;
@@ -34,12 +54,22 @@ long sys_write(int fd, const char* bytes, std::size_t size) {
     return _write(fd, bytes, chunk);
 }
 int sys_close(int fd) { return _close(fd); }
-bool is_regular_file(int fd, std::int64_t& size) {
+// st_ino is always 0 here: the volume and the file index name the file.
+FileIdentity file_identity(int fd) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
+    return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, true};
+}
+// The identity is not asked for here: it costs more than the opening itself.
+bool is_regular_file(int fd, std::int64_t& size, FileIdentity&) {
     struct _stat64 info;
     if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
     size = static_cast<std::int64_t>(info.st_size);
     return true;
 }
+// A pipe is written in blocking mode here: a full one holds the write itself.
+bool waited_until_writable(int, int) { return false; }
 // Windows refuses to open a directory at all (EACCES), where POSIX opens it
 // and the type check refuses it: a name that exists but is no regular file
 // is given the same reason on both.
@@ -68,10 +98,19 @@ int sys_open_write(const char* name) {
 long sys_read(int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); }
 long sys_write(int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); }
 int sys_close(int fd) { return ::close(fd); }
-bool is_regular_file(int fd, std::int64_t& size) {
+FileIdentity identity_of(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+}
+FileIdentity file_identity(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return {};
+    return identity_of(info);
+}
+bool is_regular_file(int fd, std::int64_t& size, FileIdentity& identity) {
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     size = static_cast<std::int64_t>(info.st_size);
+    identity = identity_of(info);
     return true;
 }
 // A result file that is a FIFO with a reader is written as usual: back to
@@ -80,14 +119,55 @@ void make_blocking(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
+// A console stream that whoever started the run left non-blocking (a pipe to
+// a slow reader) is waited on while it is full, so that no line is lost.
+// True when the write that failed with `error` can be tried again.
+bool waited_until_writable(int fd, int error) {
+    if (error != EAGAIN && error != EWOULDBLOCK) return false;
+    pollfd stream{fd, POLLOUT, 0};
+    for (;;) {
+        // Ready, or in error or hung up: the next write says which.
+        if (::poll(&stream, 1, -1) > 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
 #endif
+
+// The result file being written, if any: a run writes one at a time.
+struct ResultBeingWritten {
+    int fd = -1;
+    FileIdentity identity;
+    std::int64_t size = 0;  // bytes written to it so far; -1 once a write failed
+};
+ResultBeingWritten being_written;
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+    return a.known && b.known && a.volume == b.volume && a.index == b.index;
+}
+
+// Whether the input file just opened on `fd`, `size` bytes long, is the
+// result file being written, reached through a link.
+bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
+    if (!being_written.identity.known) return false;
+#ifdef _WIN32
+    // Only a file of the size written so far can be it: the identity is
+    // asked for only then.
+    if (being_written.size >= 0 && size != being_written.size) return false;
+    identity = file_identity(fd);
+#else
+    (void)fd;
+    (void)size;
+#endif
+    return same_file(identity, being_written.identity);
+}
 
 int write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         long written = sys_write(fd, bytes, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+            int error = errno;
+            if (error == EINTR || waited_until_writable(fd, error)) continue;
+            return error;
         }
         if (written == 0) return EIO;
         bytes += written;
@@ -121,14 +201,18 @@ int open_input_file(const std::string& name, InputFile& file) {
         return error;
     }
     std::int64_t size = 0;
-    if (!is_regular_file(fd, size)) {
+    FileIdentity identity;
+    if (!is_regular_file(fd, size, identity)) {
         sys_close(fd);
         return NotRegularFile;
     }
     file.fd = fd;
     file.size = size;
     file.taken = 0;
-    file.at_end = false;
+    // A station data file that is the means file being written (a link to
+    // it) would give back whatever part of the means the write buffer has
+    // flushed so far: it holds no records for this pass.
+    file.at_end = is_result_being_written(fd, size, identity);
     return 0;
 }
 
@@ -163,16 +247,21 @@ int create_result_file(const std::string& name, ResultFile& file) {
     make_blocking(fd);
 #endif
     file.fd = fd;
+    being_written = ResultBeingWritten{fd, file_identity(fd), 0};
     return 0;
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
     if (file.fd < 0) return EBADF;
-    return write_all(file.fd, bytes, size);
+    int error = write_all(file.fd, bytes, size);
+    if (file.fd == being_written.fd && being_written.size >= 0)
+        being_written.size = error == 0 ? being_written.size + static_cast<std::int64_t>(size) : -1;
+    return error;
 }
 
 int close_result_file(ResultFile& file) {
     if (file.fd < 0) return 0;
+    if (file.fd == being_written.fd) being_written = ResultBeingWritten{};
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
     return result;
@@ -198,13 +287,21 @@ void write_console(const char* bytes, std::size_t size) {
     (void)write_all(StdoutFd, bytes, size);
 }
 
-void write_error_line(const std::string& text) {
-    std::string line = text;
-    line += "\r\n";
+void write_error_line(std::string_view text) {
+    // Nothing allocated: the message of a run out of memory comes this way.
+    // One write a line where it fits, so no line is broken by another writer.
+    char line[ErrorLineBytes];
 #ifdef _WIN32
     binary_console();
 #endif
-    (void)write_all(StderrFd, line.data(), line.size());
+    if (text.size() + 2 <= sizeof line) {
+        std::memcpy(line, text.data(), text.size());
+        std::memcpy(line + text.size(), "\r\n", 2);
+        (void)write_all(StderrFd, line, text.size() + 2);
+    } else {
+        (void)write_all(StderrFd, text.data(), text.size());
+        (void)write_all(StderrFd, "\r\n", 2);
+    }
 }
 
 void write_error_text(const char* bytes, std::size_t size) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // An input file open for reading; fd < 0 when none is open.
 struct InputFile {
@@ -27,7 +28,8 @@ bool names_working_folder_file(const std::string& name);
 
 // Opens a regular file for reading, never blocking (a FIFO or device named
 // like a station file is refused, not waited on). Gives back 0 and an open
-// file, or the reason it cannot be read.
+// file, or the reason it cannot be read. The result file being written, when
+// reached this way, opens as a file that holds nothing.
 int open_input_file(const std::string& name, InputFile& file);
 
 // Up to `size` bytes; 0 at the end of the file or on a read error, which
@@ -55,11 +57,12 @@ int close_result_file(ResultFile& file);
 // on POSIX a closed console pipe no longer ends the process.
 void prepare_console();
 
-// Delivers the bytes to standard output at once.
+// Delivers the bytes to standard output at once; on POSIX a standard output
+// left non-blocking is waited on while it is full.
 void write_console(const char* bytes, std::size_t size);
 
-// One line on standard error, ended by CR LF.
-void write_error_line(const std::string& text);
+// One line on standard error, ended by CR LF; allocates nothing.
+void write_error_line(std::string_view text);
 
 // Bytes on standard error exactly as given, in one write where they fit.
 void write_error_text(const char* bytes, std::size_t size);

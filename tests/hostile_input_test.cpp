@@ -481,6 +481,52 @@ INSTANTIATE_TEST_SUITE_P(EveryKindForEachResult, UnwritableResultTest,
                              return kind + (std::string(c.param.result) == "info_out.dat" ? "AsReport" : "AsMeans");
                          });
 
+// --- A station data file that is the means file ---------------------------------
+
+enum class MeansLink { Symbolic, Hard };
+
+class MeansFileAsStationFileTest : public HostileInputTest, public ::testing::WithParamInterface<MeansLink> {};
+
+// Station L's data file is a link to m_out.dat. Pass 1 reads the means file
+// as it stands, which selects L; in pass 2 it is the file being written, and
+// what of it could be read back would depend on how much of station A's
+// means the write buffer has flushed by then (A's lines are more than one
+// buffer). It holds no records there.
+TEST_P(MeansFileAsStationFileTest, HoldsNoRecordsInPassTwo) {
+    constexpr int Years = 10000;
+    std::string station_a;
+    std::string means_a;
+    for (int year = 1; year <= Years; ++year) {
+        station_a += record(year, "2.5");
+        means_a += std::to_string(year) + " 2.5\r\n";
+    }
+    ASSERT_GT(means_a.size(), std::size_t{1} << 16);
+    write_file(folder, "info.dat", "1 " + std::to_string(Years) + " 0\r\n");
+    write_file(folder, "tabl.dat", "A 0 0 0\r\nL 0 0 0\r\n");
+    write_file(folder, "tAr.dat", station_a);
+    write_file(folder, "m_out.dat", record(1) + record(Years));
+    std::error_code error;
+    if (GetParam() == MeansLink::Symbolic)
+        fs::create_symlink("m_out.dat", folder.path / "tLr.dat", error);
+    else
+        fs::create_hard_link(folder.path / "m_out.dat", folder.path / "tLr.dat", error);
+    if (error) GTEST_SKIP() << "cannot make the link here: " << error.message();
+    RunResult result = run_bounded(folder);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.console, "tAr.dat\r\ntLr.dat\r\n");
+    EXPECT_EQ(result_file("info_out.dat"), "1 " + std::to_string(Years) + " 0\r\n1\r\n1\r\n");
+    std::string means = result_file("m_out.dat");
+    EXPECT_EQ(means.size(), means_a.size());
+    EXPECT_TRUE(means == means_a) << "m_out.dat holds more or other lines than station A's";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLink, MeansFileAsStationFileTest,
+                         ::testing::Values(MeansLink::Symbolic, MeansLink::Hard),
+                         [](const ::testing::TestParamInfo<MeansLink>& c) {
+                             return std::string(c.param == MeansLink::Symbolic ? "SymbolicLink" : "HardLink");
+                         });
+
 // --- A station data file beyond 4 GB ----------------------------------------------
 
 // Records on both sides of the 4 GiB mark, the first one past it straddling

@@ -1,8 +1,12 @@
 // The annual mean of one record: missing months left out, the sum divided by
-// 12, the sum and product in extended precision.
+// 12, the sum and product in extended precision, as the means pass forms it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "processing/means.h"
@@ -57,6 +61,69 @@ TEST(AnnualMean, SumIsRoundedTwiceAsInExtendedPrecision) {
     const double months[MonthsPerYear] = {90, 0x1.00002p-47, -999.9, -999.9, -999.9, -999.9,
                                           -999.9, -999.9, -999.9, -999.9, -999.9, -999.9};
     EXPECT_EQ(annual_mean(months), 0x1.ep+2);
+}
+
+// The x87 control word; some C runtimes start with its precision at 53 bits.
+// Where there is none, the integer path forms the means and the same text is
+// expected of it.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+unsigned short x87_control() {
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    return control;
+}
+void set_x87_control(unsigned short control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+#else
+unsigned short x87_control() { return 0; }
+void set_x87_control(unsigned short) {}
+#endif
+
+constexpr unsigned short PrecisionBits = 0x0300;  // the precision control field
+constexpr unsigned short Precision53 = 0x0200;
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 84.0009 plus 7.1055e-15, the other ten months missing. In extended
+// precision the sum is a tie between two doubles, which goes to the even
+// one, 84.0009; rounded once to 53 bits it is the next double up, and the
+// mean reads 7.00008 instead of 7.00007. Three years, so that the means are
+// formed both two records at a time and one alone. The precision is lowered
+// before the means pass starts: the pass must set it back to 64 bits itself.
+TEST(MeansFile, IsFormedInExtendedPrecisionWhateverTheX87UnitWasSetTo) {
+    namespace fs = std::filesystem;
+    const std::string months = " 84.0009 7.1055e-15 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\r\n";
+    fs::path folder = fs::temp_directory_path() / ("station_means_means_" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    write_text("tabl.dat", "A 0 0 0\r\n");
+    write_text("tAr.dat", "1961" + months + "1962" + months + "1963" + months);
+
+    RunParameters parameters{1961, 1963, 0};
+    SelectionTable table;
+    table.flags = {1};
+    WalkStorage storage;
+    storage.list_buffer = make_read_buffer();
+    storage.station_buffer = make_read_buffer();
+    WriteBuffer buffer = make_write_buffer();
+    unsigned short control = x87_control();
+    set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | Precision53));
+    ResultOutcome outcome = write_annual_means(parameters, table, "tabl.dat", "m_out.dat", storage, buffer);
+    set_x87_control(control);
+    std::string means = read_text("m_out.dat");
+
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(means, "1961 7.00007\r\n1962 7.00007\r\n1963 7.00007\r\n");
 }
 
 }  // namespace

@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "run_harness.h"
 
@@ -371,6 +380,38 @@ TEST_F(RunTest, WithoutWorkingStorageTheRunStopsBeforeAnyFile) {
     EXPECT_FALSE(file_exists(folder, "m_out.dat"));
 }
 
+// The real program on a heap that runs out and stays out: at the start, when
+// its working storage is obtained, and later, while a station code of
+// megabytes is read. The message is written without any memory, the run
+// stops there with 3, and no result file is touched.
+TEST_F(RunTest, MemoryRunningOutStopsTheRunWithItsMessage) {
+    struct Case {
+        const char* name;
+        const char* executable;
+        std::string list;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"working storage refused", STATION_MEANS_STORAGE_REFUSED_EXE, "01 0 0 0\r\n", ""},
+        {"station code beyond memory", STATION_MEANS_MEMORY_RUNS_OUT_EXE,
+         "01 0 0 0\r\n" + std::string(std::size_t{2} << 20, 'x') + " 0 0 0\r\n03 0 0 0\r\n", "t01r.dat\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFolder own = make_run_folder();
+        write_file(own, "info.dat", "1990 1991 3\r\n");
+        write_file(own, "tabl.dat", c.list);
+        write_file(own, "t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
+        RunResult result = run_in_folder(own, c.executable);
+        EXPECT_EQ(result.exit_status, 3);
+        EXPECT_EQ(result.console, c.console);
+        EXPECT_EQ(result.errors, "Abnormal program termination\r\n");
+        EXPECT_FALSE(file_exists(own, "info_out.dat"));
+        EXPECT_FALSE(file_exists(own, "m_out.dat"));
+        remove_run_folder(own);
+    }
+}
+
 TEST_F(RunTest, ReportThatCannotBeCreatedIsNamedAndMeansStillWritten) {
     put_worked_example();
     fs::create_directories(folder.path / "info_out.dat");
@@ -447,6 +488,108 @@ TEST_F(RunTest, ClosedConsolePipeDoesNotEndTheRun) {
     // Compared whole, but not printed whole: thousands of lines.
     EXPECT_TRUE(report() == expected_report) << "info_out.dat is not the full report";
     EXPECT_TRUE(means() == expected_means) << "m_out.dat is not the full means file";
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// What a run wrote to one console stream (`stream`: 1 or 2) that it found a
+// pipe already full, left non-blocking by whoever started the run, with a
+// reader that waits before it reads at all and then reads in portions with
+// pauses. The bytes that filled the pipe beforehand are taken off again.
+struct FullPipeRun {
+    int exit_status = -1;
+    bool filler_intact = false;
+    std::string bytes;
+};
+
+FullPipeRun run_into_full_pipe(const RunFolder& folder, int stream) {
+    FullPipeRun run;
+    int ends[2];
+    if (::pipe(ends) != 0) return run;
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    std::size_t filled = 0;
+    for (std::size_t piece : {std::size_t{4096}, std::size_t{1}}) {
+        const std::string filler(piece, '#');
+        while (::write(ends[1], filler.data(), piece) == static_cast<ssize_t>(piece)) filled += piece;
+    }
+    std::string command = "cd \"" + folder.path.string() + "\" && exec " + program_command(STATION_MEANS_EXE) +
+                          " < /dev/null " + (stream == STDOUT_FILENO ? "2>" : ">") + " /dev/null";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], stream);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    // A run that gives up on the full pipe ends meanwhile; one that waits
+    // for the reader does not.
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 200 && !ended; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(ends[0]);
+    if (!ended) ::waitpid(child, &status, 0);
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    run.filler_intact = bytes.size() >= filled && bytes.find_first_not_of('#') >= filled;
+    run.bytes = bytes.substr(std::min(filled, bytes.size()));
+    return run;
+}
+
+}  // namespace
+#endif
+
+// A console stream handed over non-blocking, as a pipe to a slow reader can
+// be, is waited on while it is full: every listing line, and the message on
+// standard error, arrives whole and in order.
+TEST_F(RunTest, FullNonBlockingConsolePipeLosesNoLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << "console streams are not left non-blocking on Windows";
+#else
+    constexpr int Entries = 20000;
+    std::string list;
+    std::string listing;
+    for (int i = 0; i < Entries; ++i) {
+        list += "S" + std::to_string(i) + " 0 0 0\n";
+        listing += "tS" + std::to_string(i) + "r.dat\r\n";
+    }
+    put("tabl.dat", list);
+    struct Case {
+        const char* name;
+        int stream;
+        const char* parameters;
+        int exit_status;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"listing on standard output", STDOUT_FILENO, "1990 1990 0\n", 0, listing},
+        {"message on standard error", STDERR_FILENO, "1990 x\n", 1,
+         "station_means: \"info.dat\" does not begin with three integers (first year, last year, carried value)\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("info.dat", c.parameters);
+        FullPipeRun run = run_into_full_pipe(folder, c.stream);
+        EXPECT_EQ(run.exit_status, c.exit_status);
+        EXPECT_TRUE(run.filler_intact);
+        // Compared whole, but not printed whole: thousands of lines.
+        EXPECT_EQ(run.bytes.size(), c.bytes.size());
+        EXPECT_TRUE(run.bytes == c.bytes) << "the stream does not hold every line in order";
+    }
 #endif
 }
 

@@ -900,6 +900,51 @@ TEST(WholeWindowReading, GivesTheSameReadsAsTokenByToken) {
     EXPECT_GT(total_steps, std::size_t{20000});
 }
 
+// Every plain value that fits one word (no sign or either sign, digits before
+// the point, a point or none, 0 to 7 digits after it, up to eight bytes in
+// all), starting at every byte of a window: whole inside it, or running over
+// its edge. Each fraction length divides by its own power of ten, so each
+// must be met on the whole-window path.
+namespace {
+
+constexpr std::size_t WordBytes = 8;     // the longest value read as one word
+constexpr std::size_t WindowBytes = 64;  // the bytes classified at once
+
+std::vector<std::string> one_word_plain_values() {
+    const std::string digits = "30517942";  // every place a different digit
+    std::vector<std::string> values;
+    for (std::string sign : {"", "-", "+"})
+        for (std::size_t whole = 0; whole <= WordBytes; ++whole)
+            for (int fraction = -1; fraction <= 7; ++fraction) {  // -1: no point
+                std::string value = sign + digits.substr(0, whole);
+                if (fraction >= 0) value += "." + digits.substr(whole, static_cast<std::size_t>(fraction));
+                bool has_digit = whole > 0 || fraction > 0;
+                if (has_digit && value.size() <= WordBytes) values.push_back(value);
+            }
+    return values;
+}
+
+}  // namespace
+
+TEST(WholeWindowReading, PlainValuesOfEveryFractionLengthAtEveryPlace) {
+    const std::vector<WalkStep> steps = {WalkStep::Reals, WalkStep::Reals};
+    std::vector<std::string> values = one_word_plain_values();
+    for (const std::string& value : values) {
+        for (std::size_t place = 0; place < WindowBytes; ++place) {
+            // The value at `place`, then 23 more of it one blank apart, and
+            // text enough behind them for a window to be mapped at the last.
+            std::string text(place, ' ');
+            for (int i = 0; i < 24; ++i) text += value + " ";
+            text += std::string(2 * WindowBytes, ' ');
+            std::vector<StepResult> byte_by_byte = read_steps(text, 7, steps);
+            ASSERT_EQ(byte_by_byte.size(), steps.size()) << value;
+            ASSERT_TRUE(byte_by_byte.back().ok) << value;
+            ASSERT_TRUE(read_steps(text, ReadBufferSize, steps) == byte_by_byte)
+                << "\"" << value << "\" starting at byte " << place << " of the window";
+        }
+    }
+}
+
 // Runs of plain records taken together must read as the records read one by
 // one: the same records, the same years, and the walk going on from the same
 // place, for any range of years that stops a run.
