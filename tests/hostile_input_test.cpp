@@ -513,7 +513,9 @@ TEST_P(MeansFileAsStationFileTest, HoldsNoRecordsInPassTwo) {
     if (error) GTEST_SKIP() << "cannot make the link here: " << error.message();
     RunResult result = run_bounded(folder);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    // Selected on what pass 1 read, empty in pass 2: its block is empty, and said so.
+    EXPECT_EQ(result.errors, "station_means: warning: tLr.dat: selected, but none of its records lies in the period 1 "
+                             "to " + std::to_string(Years) + "; entry 2 of the station list has no lines in m_out.dat\r\n");
     EXPECT_EQ(result.console, "tAr.dat\r\ntLr.dat\r\n");
     EXPECT_EQ(result_file("info_out.dat"), "1 " + std::to_string(Years) + " 0\r\n1\r\n1\r\n");
     std::string means = result_file("m_out.dat");
