@@ -13,6 +13,8 @@
 #define STATION_MEANS_HAS_SSE2 1
 
 struct Sse2Bytes {
+    static constexpr bool ConvertsFourAtOnce = false;
+
     // The six whitespace bytes: a space, or 0x09 to 0x0D.
     STATION_MEANS_HOT static __m128i spaces_of(__m128i x) {
         __m128i from_tab = _mm_sub_epi8(x, _mm_set1_epi8('\t'));

@@ -28,6 +28,8 @@ STATION_MEANS_HOT std::uint64_t space_bytes(std::uint64_t word) {
 STATION_MEANS_HOT std::uint64_t gather_top_bits(std::uint64_t top) { return ((top >> 7) * 0x0102040810204080u) >> 56; }
 
 struct SwarBytes {
+    static constexpr bool ConvertsFourAtOnce = false;
+
     // The top bits of a word's bytes gathered, placed at `shift` in a window's bits.
     STATION_MEANS_HOT static std::uint64_t bits_of(std::uint64_t top, unsigned shift) {
         return gather_top_bits(top) << shift;

@@ -165,6 +165,10 @@ int plain_reals(TokenReader& r, double* values, int count) {
         unsigned first = static_cast<unsigned>(std::countr_zero(starts));
         unsigned last = first;
         int window_taken = taken;
+        // Runs held for a unit that converts four at once.
+        std::uint64_t words[4];
+        std::uint32_t lengths[4];
+        int held = 0;
         while (taken < count && ends != 0) {
             unsigned start = static_cast<unsigned>(std::countr_zero(starts));
             last = static_cast<unsigned>(std::countr_zero(ends));
@@ -172,10 +176,20 @@ int plain_reals(TokenReader& r, double* values, int count) {
             ends &= ends - 1;
             unsigned length = last - start + 1;
             // A run longer than a word is spoilt, and its value never used.
-            if constexpr (Convert)
-                values[taken] = plain_value(load_word(map.base + start), length < WordSize ? length : WordSize);
+            if (length > WordSize) length = WordSize;
+            if constexpr (Convert && Unit::ConvertsFourAtOnce) {
+                words[held] = load_word(map.base + start);
+                lengths[held] = length;
+                if (++held == 4) {
+                    Unit::plain_values4(words, lengths, values + taken - 3);
+                    held = 0;
+                }
+            } else if constexpr (Convert) {
+                values[taken] = plain_value(load_word(map.base + start), length);
+            }
             ++taken;
         }
+        for (int i = 0; i < held; ++i) values[taken - held + i] = plain_value(words[i], lengths[i]);
         if ((map.spoilt & bit_range(first, last)) != 0) return window_taken;
         if (ends != 0) {
             r.pos = const_cast<char*>(map.base + last + 1);
