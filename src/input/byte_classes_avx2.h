@@ -104,8 +104,11 @@ struct Avx2Bytes {
                                                         double* out) {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i one = _mm256_set1_epi64x(1);
-        __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-        __m256i length = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths)));
+        // Built from the four words, not loaded as one: they were just
+        // stored one by one, and one wide load of narrow stores waits.
+        __m256i word = _mm256_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2]),
+                                         static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+        __m256i length = _mm256_set_epi64x(lengths[3], lengths[2], lengths[1], lengths[0]);
         __m256i first_byte = _mm256_and_si256(word, _mm256_set1_epi64x(0xFF));
         __m256i negative = _mm256_cmpeq_epi64(first_byte, _mm256_set1_epi64x('-'));
         __m256i sign = _mm256_or_si256(negative, _mm256_cmpeq_epi64(first_byte, _mm256_set1_epi64x('+')));
