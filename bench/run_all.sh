@@ -21,6 +21,7 @@ BASELINE=$BUILD_DIR/bench/bench_baseline
 GENERATE=$BUILD_DIR/bench/bench_generate
 RUN=$BUILD_DIR/bench/bench_run
 TOKENS=$BUILD_DIR/bench/bench_token_reader
+FLOOR=$BUILD_DIR/bench/bench_syscall_floor
 RESULTS=$BENCH_DATA/results
 
 need() {
@@ -52,6 +53,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 minimum() { sort -g | head -n 1; }
 maximum() { sort -g | tail -n 1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+ratio2() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # One run of a program in a set's folder; appends "wall rss status cpu" to $log.
 timed_run() {
@@ -82,39 +84,51 @@ check_same_files() {
 whole_runs() {
     local set=$1 folder=$BENCH_DATA/$1 out=$RESULTS/$1 n
     n=$(repeats_for "$set")
-    rm -f "$out"/tool.log "$out"/baseline.log "$out"/cat.log
+    rm -f "$out"/tool.log "$out"/baseline.log "$out"/cat.log "$out"/floor.log
     local files=()
     mapfile -t files < <(cd "$folder" && ls | grep -E '^t.*r\.dat$')
     # Warm cache: the check above already read every file once; cat once more.
     (cd "$folder" && cat "${files[@]}" > /dev/null)
+    # The system-call floor writes result files of the sizes station_means wrote.
+    local sizes=($(stat -c %s "$out/tool/m_out.dat" "$out/tool/info_out.dat"))
     for ((i = 0; i < n; i++)); do
         timed_run "$folder" "$out/tool.log" /dev/null "$TOOL"
         timed_run "$folder" "$out/baseline.log" /dev/null "$BASELINE"
         timed_run "$folder" "$out/cat.log" /dev/null cat "${files[@]}" "${files[@]}"
+        timed_run "$folder" "$out/floor.log" /dev/null "$FLOOR" "${sizes[@]}"
     done
-    local tool base cat tool_cpu base_cpu cat_cpu tool_rss base_rss bytes
+    local tool base cat floor tool_cpu base_cpu cat_cpu tool_rss base_rss bytes
     tool=$(awk '{ print $1 }' "$out/tool.log" | median)
     base=$(awk '{ print $1 }' "$out/baseline.log" | median)
     cat=$(awk '{ print $1 }' "$out/cat.log" | median)
+    floor=$(awk '{ print $1 }' "$out/floor.log" | median)
     tool_cpu=$(awk '{ print $4 }' "$out/tool.log" | median)
     base_cpu=$(awk '{ print $4 }' "$out/baseline.log" | median)
     cat_cpu=$(awk '{ print $4 }' "$out/cat.log" | median)
     tool_rss=$(awk '{ print $2 }' "$out/tool.log" | maximum)
     base_rss=$(awk '{ print $2 }' "$out/baseline.log" | maximum)
     bytes=$(cd "$folder" && cat "${files[@]}" | wc -c)
-    echo "$set $n $bytes $tool $base $cat $tool_cpu $base_cpu $cat_cpu $tool_rss $base_rss" >> "$RESULTS/summary.txt"
-    echo "$set: $n runs each, medians: station_means ${tool}s, baseline ${base}s, cat x2 ${cat}s; peak RSS ${tool_rss} KiB vs ${base_rss} KiB"
+    echo "$set $n $bytes $tool $base $cat $tool_cpu $base_cpu $cat_cpu $tool_rss $base_rss $floor" >> "$RESULTS/summary.txt"
+    echo "$set: $n runs each, medians: station_means ${tool}s, baseline ${base}s, cat x2 ${cat}s, system-call floor ${floor}s; peak RSS ${tool_rss} KiB vs ${base_rss} KiB"
 }
 
-# The baseline's time over station_means' time, run by run: the two ran one
-# right after the other, so each ratio is taken in one state of the machine.
+# One program's time over another's, run by run: the programs ran one right
+# after the other, so each ratio is taken in one state of the machine.
+#   run_ratios SET TARGET [OVER UNDER [at|within]]  (default: baseline over tool, at least TARGET)
 run_ratios() {
-    local out=$RESULTS/$1 target=$2 ratios
-    ratios=$(paste -d' ' <(awk '{ print $1 }' "$out/tool.log") <(awk '{ print $1 }' "$out/baseline.log") |
+    local out=$RESULTS/$1 target=$2 over=${3:-baseline} under=${4:-tool} way=${5:-at} ratios reached
+    ratios=$(paste -d' ' <(awk '{ print $1 }' "$out/$under.log") <(awk '{ print $1 }' "$out/$over.log") |
         awk '{ print $2 / $1 }')
-    printf '  run by run: lowest %.1fx, median %.1fx, highest %.1fx; %d of %d runs at %sx or more\n' \
+    if [[ $way == at ]]; then
+        reached=$(awk -v t="$target" '$1 >= t' <<< "$ratios" | wc -l)
+        way="at ${target}x or more"
+    else
+        reached=$(awk -v t="$target" '$1 <= t' <<< "$ratios" | wc -l)
+        way="within ${target}x"
+    fi
+    printf '  run by run: lowest %.2fx, median %.2fx, highest %.2fx; %d of %d runs %s\n' \
         "$(minimum <<< "$ratios")" "$(median <<< "$ratios")" "$(maximum <<< "$ratios")" \
-        "$(awk -v t="$target" '$1 >= t' <<< "$ratios" | wc -l)" "$(wc -l <<< "$ratios")" "$target"
+        "$reached" "$(wc -l <<< "$ratios")" "$way"
 }
 
 # verdict "A / B >= 15": met or MISSED, the condition evaluated by awk.
@@ -125,12 +139,12 @@ report() {
     echo
     echo "## Whole runs ($(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), load average before: $LOAD_BEFORE, after: $(cut -d' ' -f1-3 /proc/loadavg))"
     echo
-    echo "| set | station data | station_means | baseline | cat x2 | baseline / station_means | station_means / cat | CPU s: station_means, baseline, cat | peak RSS KiB: station_means, baseline |"
-    echo "|---|---|---|---|---|---|---|---|---|"
-    while read -r set n bytes tool base cat tcpu bcpu ccpu trss brss; do
-        printf '| %s (%s runs) | %.1f MB | %.3f s | %.3f s | %.3f s | %s× | %s× | %.3f, %.3f, %.3f | %s, %s |\n' \
-            "$set" "$n" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$tool" "$base" "$cat" \
-            "$(ratio "$base" "$tool")" "$(ratio "$tool" "$cat")" "$tcpu" "$bcpu" "$ccpu" "$trss" "$brss"
+    echo "| set | station data | station_means | baseline | cat x2 | system-call floor | baseline / station_means | station_means / cat | station_means / floor | CPU s: station_means, baseline, cat | peak RSS KiB: station_means, baseline |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+    while read -r set n bytes tool base cat tcpu bcpu ccpu trss brss floor; do
+        printf '| %s (%s runs) | %.1f MB | %.4f s | %.4f s | %.4f s | %.4f s | %s× | %s× | %s× | %.3f, %.3f, %.3f | %s, %s |\n' \
+            "$set" "$n" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$tool" "$base" "$cat" "$floor" \
+            "$(ratio "$base" "$tool")" "$(ratio "$tool" "$cat")" "$(ratio2 "$tool" "$floor")" "$tcpu" "$bcpu" "$ccpu" "$trss" "$brss"
     done < "$s"
     echo
     echo "## Targets"
@@ -140,7 +154,8 @@ report() {
         read -r _ _ _ tool base cat _ _ _ trss _ <<< "$line"
         echo "- large, station_means at least 15x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 15")"
         run_ratios large 15
-        echo "- large, station_means within 10x of cat reading every station data file twice: $(ratio "$tool" "$cat")x, $(verdict "$tool / $cat <= 10")"
+        echo "- large, station_means within 4x of cat reading every station data file twice: $(ratio2 "$tool" "$cat")x, $(verdict "$tool / $cat <= 4")"
+        run_ratios large 4 tool cat within
         echo "- large, peak RSS at most 8 MiB (8192 KiB): $trss KiB, $(verdict "$trss <= 8192")"
     fi
     if line=$(grep '^typical ' "$s"); then
@@ -148,6 +163,17 @@ report() {
         echo "- typical, station_means at least 10x faster than the baseline: $(ratio "$base" "$tool")x, $(verdict "$base / $tool >= 10")"
         run_ratios typical 10
     fi
+    # The system-call floor: the same files opened, read and closed, the same
+    # bytes written, nothing parsed.
+    local set limit
+    for set in typical many; do
+        case $set in typical) limit=1.4 ;; many) limit=1.1 ;; esac
+        if line=$(grep "^$set " "$s"); then
+            read -r _ _ _ tool _ _ _ _ _ _ _ floor <<< "$line"
+            echo "- $set, station_means within ${limit}x of the system-call floor: $(ratio2 "$tool" "$floor")x, $(verdict "$tool / $floor <= $limit")"
+            run_ratios "$set" "$limit" tool floor within
+        fi
+    done
     local lowest highest
     lowest=$(awk '{ print $10 }' "$s" | minimum)
     highest=$(awk '{ print $10 }' "$s" | maximum)
@@ -167,7 +193,7 @@ token_reader() {
 }
 
 run() {
-    need "$TOOL" "$BASELINE" "$RUN" "$TOKENS"
+    need "$TOOL" "$BASELINE" "$RUN" "$TOKENS" "$FLOOR"
     mkdir -p "$RESULTS"
     rm -f "$RESULTS/summary.txt"
     LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)

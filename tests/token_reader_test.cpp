@@ -274,6 +274,12 @@ std::vector<TokenCase> token_cases() {
         {"ctrl_z_at_start", "\x1a" "1951", {int_fails()}},
         {"text_after_ctrl_z_never_read", "7\n\x1a\n8\n\x1a" "9", {int_ok(7), int_fails()}},
         {"carriage_return_before_ctrl_z", "1\r\x1a" "2", {int_ok(1), int_fails()}},
+        // The buffer is searched 64 bytes at a time: a carriage return that
+        // joins, found early, must not hide a Ctrl-Z far after it.
+        {"ctrl_z_far_after_joining_carriage_return", "1\r2" + std::string(100, ' ') + "3\x1a 4",
+         {int_ok(12), int_ok(3), text_fails()}},
+        {"ctrl_z_far_after_carriage_return_line_ends", "1\r\n" + std::string(100, ' ') + "3\r\n\x1a 4",
+         {int_ok(1), int_ok(3), text_fails()}},
 
         // Empty and blank text.
         {"empty_text_integer", "", {int_fails()}},
@@ -287,6 +293,17 @@ std::vector<TokenCase> token_cases() {
         {"failed_real_ends_reader", "1.5e x", {real_fails(), text_fails()}},
         {"reads_at_end_of_text_keep_failing", "5", {int_ok(5), int_fails(), real_fails(), text_fails()}},
     };
+
+    // Carriage returns on each side of the 64-byte edges the buffer is
+    // searched by, one that joins and one of a CR LF line end, and a Ctrl-Z
+    // in the same places.
+    for (std::size_t at = 60; at <= 68; ++at) {
+        std::string lead(at - 1, ' ');
+        std::string place = std::to_string(at);
+        cases.push_back({"carriage_return_joins_at_byte_" + place, lead + "4\r5 6", {int_ok(45), int_ok(6)}});
+        cases.push_back({"crlf_line_end_at_byte_" + place, lead + "4\r\n5", {int_ok(4), int_ok(5)}});
+        cases.push_back({"ctrl_z_at_byte_" + place, lead + "4\r\x1a" "5", {int_ok(4), text_fails()}});
+    }
 
     return cases;
 }

@@ -1,0 +1,91 @@
+// The byte classes stage of the token reader: 64 bytes of a station data
+// file's text classified at once (whitespace, digits, points, signs), and
+// from those classes the marks of the bytes that keep their run from being
+// one plain number. Each vector unit has its own small header that fills
+// ByteClasses; the marks are made from the classes alike for all of them.
+//
+// Keeps: a class bit is set exactly where the byte has that class, bit i for
+// byte i; every unit gives the same bits for the same bytes.
+// Relies on: 64 readable bytes from the window's start, and 8 more past them
+// for the eight-byte loads of a run that ends near the window's edge (the
+// record runs check r.end before classifying).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__GNUC__)
+#define STATION_MEANS_HOT [[gnu::always_inline]] inline
+#else
+#define STATION_MEANS_HOT inline
+#endif
+
+constexpr std::size_t MapBytes = 64;
+
+// One bit a byte of the window, the first byte in the lowest bit.
+struct ByteClasses {
+    std::uint64_t spaces = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t signs = 0;
+};
+
+// What the text buffer looks for in each 64 bytes it brings in, one bit a
+// byte: whitespace, carriage returns, Ctrl-Z.
+struct ReturnClasses {
+    std::uint64_t spaces = 0;
+    std::uint64_t returns = 0;
+    std::uint64_t ends = 0;
+};
+
+// The vector units that classify a window, narrowest first. The widest the
+// processor has (and the build allows) is chosen once per run.
+enum class ByteUnit { Swar, Sse2, Avx2 };
+
+ByteUnit chosen_byte_unit();
+
+// Eight bytes of text at a time, the first byte in the lowest place, for the
+// usual short monthly value. Each byte's top bit marks the bytes of interest.
+constexpr bool WordScan = std::endian::native == std::endian::little;
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t TopBits = EveryByte * 0x80;
+constexpr std::size_t WordSize = 8;
+
+STATION_MEANS_HOT std::uint64_t load_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The top bit of every byte of `values` (each byte a digit's value when it
+// holds a digit) that is not 0 to 9. No carry crosses a byte.
+STATION_MEANS_HOT std::uint64_t non_digit_bytes(std::uint64_t values) {
+    return (((values & ~TopBits) + EveryByte * (0x80 - 10)) | values) & TopBits;
+}
+
+// Marks the bytes that keep their run from being one plain number: any byte
+// but a digit, point or sign; a sign not first in its run or with no byte
+// joined after it; a point that is a run's only digitless content; a second
+// point in a run. Bit 0 of the window is taken as a run's first byte: the
+// window starts where the token rules would start reading.
+STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
+    std::uint64_t runs = ~c.spaces;
+    starts = runs & ~(runs << 1);
+    std::uint64_t joined = runs & (runs << 1);  // bytes that continue the run of the byte before
+    std::uint64_t followed_by_space = c.spaces >> 1;
+    spoilt = runs & ~(c.digits | c.points | c.signs);
+    spoilt |= c.signs & (~starts | followed_by_space);
+    spoilt |= c.points & followed_by_space & (starts | (c.signs << 1));
+    // Bytes after a point in the same run, spread by doubling steps to
+    // seven bytes on; a run longer than eight bytes is left to the token
+    // rules from its ninth byte, so no second point goes unseen.
+    std::uint64_t after_point = (c.points << 1) & joined;
+    std::uint64_t span = joined;
+    for (unsigned step = 1; step < WordSize; step *= 2) {
+        after_point |= (after_point << step) & span;
+        span &= span << step;
+    }
+    spoilt |= (after_point & c.points) | span;
+}

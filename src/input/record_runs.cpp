@@ -1,0 +1,380 @@
+// The record runs stage of the token reader: runs of plain tokens read from
+// the marks of a classified window instead of byte by byte. A record whose
+// runs are all clean is read from the marks alone: where each token starts
+// and ends comes from the bit masks, not from the token before it. Anything
+// else (exponents, signs apart from their digits, runs longer than eight
+// bytes, tokens at the buffer's edge) is left to the token rules, which read
+// it exactly; both give the same reads.
+//
+// Keeps: the window kept with the reader (window, window_starts,
+// window_spaces, window_spoilt) is used again only while the read position
+// lies inside it on the first byte of a run or on whitespace; every path
+// here leaves the position so, or clears the window. A path that cannot take
+// a token leaves the read position where the token rules are to start: the
+// token's first byte, or for a record the first byte of its year.
+// Relies on: a run longer than eight bytes is marked spoilt from its ninth
+// byte (byte_classes.h), so a second point is sought only seven bytes on and
+// every clean run fits one eight-byte word; the window is classified only
+// with 64 + 8 bytes of text before r.end, so a word load from a clean run's
+// start never leaves the text; the buffer stage has already taken every
+// carriage return out of tokens.
+#include "input/record_runs.h"
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+
+#include "exact_powers.h"
+#include "input/byte_classes_avx2.h"
+#include "input/byte_classes_sse2.h"
+#include "input/byte_classes_swar.h"
+
+namespace {
+
+// The low `bits` bits of a word, `bits` from 0 to 64.
+STATION_MEANS_HOT std::uint64_t low_bits(std::uint64_t word, unsigned bits) {
+    return bits >= 64 ? word : word & ((std::uint64_t{1} << bits) - 1);
+}
+
+// The decimal value of eight digit values, the first byte most significant.
+STATION_MEANS_HOT std::uint64_t eight_digits_value(std::uint64_t values) {
+    values = values * 10 + (values >> 8);
+    return (((values & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((values >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+}
+
+// The runs of the window from the read position on, and whether each byte
+// spoils its run, kept with the reader while the position stays inside the
+// window at the first byte of a run or at whitespace. A run that reaches the
+// window's last byte may go on past it: its end is not marked.
+struct TokenMap {
+    const char* base;
+    std::uint64_t starts;
+    std::uint64_t ends;
+    std::uint64_t spoilt;
+};
+
+template <class Unit>
+bool map_tokens(TokenReader& r, TokenMap& map) {
+    const char* p = r.pos;
+    unsigned offset = 0;
+    bool cached = r.window && p >= r.window && p < r.window + MapBytes;
+    if (cached) {
+        offset = static_cast<unsigned>(p - r.window);
+        // Inside a run the marks were made for the whole run, not for the
+        // part the token rules would read from here.
+        cached = (((r.window_starts | r.window_spaces) >> offset) & 1) != 0;
+    }
+    if (!cached) {
+        if (static_cast<std::size_t>(r.end - p) < MapBytes + WordSize) return false;
+        ByteClasses classes = Unit::classify(p);
+        r.window = p;
+        r.window_spaces = classes.spaces;
+        mark_windows_bytes(classes, r.window_starts, r.window_spoilt);
+        offset = 0;
+    }
+    std::uint64_t from_here = ~std::uint64_t{0} << offset;
+    std::uint64_t runs = ~r.window_spaces & from_here;
+    map.base = r.window;
+    map.starts = r.window_starts & from_here;
+    map.ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+    map.spoilt = r.window_spoilt & from_here;
+    return true;
+}
+
+// The bits from `first` to `last`, both below 64.
+STATION_MEANS_HOT std::uint64_t bit_range(unsigned first, unsigned last) {
+    return ((~std::uint64_t{0} >> (63 - last)) >> first) << first;
+}
+
+// On from the window to the first of `starts`, a run to be mapped afresh
+// from its start, or past the window when there is none.
+STATION_MEANS_HOT void resume_after_window(TokenReader& r, const TokenMap& map, std::uint64_t starts) {
+    r.pos = const_cast<char*>(map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes));
+    r.window = nullptr;
+}
+
+// Once every run that ends in the window, the last at `last`, is taken: on
+// to the run that goes past the window, or past it when only blanks are left.
+STATION_MEANS_HOT void leave_window(TokenReader& r, const TokenMap& map, unsigned last) {
+    resume_after_window(r, map, map.starts & ~bit_range(0, last));
+}
+
+// No run ends in the window from the read position: on to the next run, or
+// past the window. False when that run already starts the window, a run
+// longer than the window that the token rules must read.
+STATION_MEANS_HOT bool pass_window_without_ends(TokenReader& r, const TokenMap& map) {
+    if ((map.starts & 1) != 0) return false;
+    resume_after_window(r, map, map.starts);
+    return true;
+}
+
+// The byte values (digits as 0 to 9) of a run of `length` bytes, at most
+// eight, in the low bytes of `word`, after its sign if it has one; `bits`
+// is what is left of the run, in bits.
+STATION_MEANS_HOT std::uint64_t unsigned_values(std::uint64_t word, unsigned length, bool& negative, unsigned& bits) {
+    std::uint64_t first_byte = word & 0xFF;
+    negative = first_byte == '-';
+    unsigned lead = (negative || first_byte == '+') ? 8 : 0;
+    bits = length * 8 - lead;
+    return low_bits((word ^ (EveryByte * '0')) >> lead, bits);
+}
+
+// The value of a clean run of at most eight bytes in the low bytes of
+// `word`: an optional sign, digits, at most one point. Exact: at most eight
+// digits are one exact double, and dividing by an exact power of ten rounds
+// once, to the double nearest the decimal value.
+STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
+    std::uint64_t first_byte = word & 0xFF;
+    bool negative = first_byte == '-';
+    bool sign = ((first_byte - '+') & ~std::uint64_t{2}) == 0;  // '+' or '-', two apart
+    // Digit values, the run moved to the top of the word so that the bytes
+    // below it (and a sign, cleared) read as leading zeros.
+    std::uint64_t values = ((word ^ (EveryByte * '0')) & ~(std::uint64_t{sign} * 0xFF)) << ((64 - 8 * length) & 63);
+    unsigned fraction = 0;  // digits after the point
+    if (std::uint64_t point = non_digit_bytes(values); point != 0) {
+        // The digits before the point moved up over it.
+        unsigned at = static_cast<unsigned>(std::countr_zero(point)) - 7;
+        values = (((values >> at) >> 8) << at << 8) | ((values & ((std::uint64_t{1} << at) - 1)) << 8);
+        fraction = (56 - at) / 8;
+    }
+    double v = static_cast<double>(eight_digits_value(values));
+    v /= ExactPowersOfTen[fraction];
+    // The sign set by its bit, not by a branch: a third of the months are
+    // negative, in no order a predictor could follow.
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
+}
+
+// Takes up to `count` reals in a row from clean runs (at most eight bytes
+// each) that end inside the window, converted when their value is wanted;
+// gives back how many it took. The runs of one window are taken
+// together: when one of them is not clean, the window's runs are left, from
+// the first, for the token rules to read.
+template <class Unit, bool Convert>
+int plain_reals(TokenReader& r, double* values, int count) {
+    int taken = 0;
+    TokenMap map;
+    while (taken < count && map_tokens<Unit>(r, map)) {
+        std::uint64_t starts = map.starts;
+        std::uint64_t ends = map.ends;
+        if (ends == 0) {
+            if (!pass_window_without_ends(r, map)) return taken;
+            continue;
+        }
+        unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+        unsigned last = first;
+        int window_taken = taken;
+        // Runs held for a unit that converts four at once.
+        std::uint64_t words[4];
+        std::uint32_t lengths[4];
+        int held = 0;
+        while (taken < count && ends != 0) {
+            unsigned start = static_cast<unsigned>(std::countr_zero(starts));
+            last = static_cast<unsigned>(std::countr_zero(ends));
+            starts &= starts - 1;
+            ends &= ends - 1;
+            unsigned length = last - start + 1;
+            // A run longer than a word is spoilt, and its value never used.
+            if (length > WordSize) length = WordSize;
+            if constexpr (Convert && Unit::ConvertsFourAtOnce) {
+                words[held] = load_word(map.base + start);
+                lengths[held] = length;
+                if (++held == 4) {
+                    Unit::plain_values4(words, lengths, values + taken - 3);
+                    held = 0;
+                }
+            } else if constexpr (Convert) {
+                values[taken] = plain_value(load_word(map.base + start), length);
+            }
+            ++taken;
+        }
+        for (int i = 0; i < held; ++i) values[taken - held + i] = plain_value(words[i], lengths[i]);
+        if ((map.spoilt & bit_range(first, last)) != 0) return window_taken;
+        if (ends != 0) {
+            r.pos = const_cast<char*>(map.base + last + 1);
+        } else {
+            leave_window(r, map, last);
+        }
+    }
+    return taken;
+}
+
+// The value of a clean run of `length` bytes at `run`, when it is an integer
+// (no point) of at most eight bytes, read as one word; false otherwise.
+STATION_MEANS_HOT bool plain_int_value(const char* run, unsigned length, std::int32_t& value) {
+    if (length > WordSize) return false;
+    bool negative = false;
+    unsigned count = 0;  // digits, in bits
+    std::uint64_t values = unsigned_values(load_word(run), length, negative, count);
+    if (non_digit_bytes(values) != 0) return false;  // a point: the integer ends before it
+    auto magnitude = static_cast<std::int32_t>(eight_digits_value(values << ((64 - count) & 63)));
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// An integer from a clean run of at most eight bytes with no point, ending
+// inside the window: read as read_int reads it. False, with nothing
+// consumed, for any other token.
+template <class Unit>
+bool plain_int(TokenReader& r, std::int32_t& value) {
+    TokenMap map;
+    if (!map_tokens<Unit>(r, map)) return false;
+    if (map.ends == 0 && map.base != r.pos) {
+        // The run goes past the kept window: map afresh from here.
+        r.window = nullptr;
+        if (!map_tokens<Unit>(r, map)) return false;
+    }
+    if (map.ends == 0) return false;
+    unsigned first = static_cast<unsigned>(std::countr_zero(map.starts));
+    unsigned last = static_cast<unsigned>(std::countr_zero(map.ends));
+    unsigned length = last - first + 1;
+    if ((map.spoilt & bit_range(first, last)) != 0) return false;
+    if (!plain_int_value(map.base + first, length, value)) return false;
+    r.pos = const_cast<char*>(map.base + last + 1);
+    return true;
+}
+
+template <class Unit>
+RecordRun plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+    RecordRun run;
+    // Window by window: the clean runs that end in it are counted off record
+    // by record. A record not taken whole is left, from its start, to the
+    // token rules; the marks kept for the window stay true for any run start
+    // or blank inside it, so going back there is safe.
+    char* record_start = r.pos;
+    int left = 0;  // runs of the current record still to come; 0: its integer is next
+    std::int32_t leading = 0;  // the integer of the current record
+    TokenMap map;
+    while (map_tokens<Unit>(r, map)) {
+        std::uint64_t starts = map.starts;
+        std::uint64_t ends = map.ends;
+        if (ends == 0) {
+            if (!pass_window_without_ends(r, map)) break;
+            continue;
+        }
+        // Runs ending before the first spoilt byte are clean; the one holding
+        // it, and all after, are not.
+        std::uint64_t clean =
+            map.spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(map.spoilt)))
+                            : ends;
+        std::uint64_t clean_ends = clean;
+        while (clean_ends != 0) {
+            if (left == 0) {
+                unsigned first = static_cast<unsigned>(std::countr_zero(starts));
+                unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
+                if (!plain_int_value(map.base + first, last - first + 1, leading) ||
+                    (stop_low <= leading && leading <= stop_high)) {
+                    r.pos = record_start;
+                    return run;
+                }
+                starts &= starts - 1;
+                clean_ends &= clean_ends - 1;
+                left = reals;
+                if (left == 0) {
+                    add_records(run, RecordRun{1, leading, leading});
+                    record_start = const_cast<char*>(map.base + last + 1);
+                }
+                continue;
+            }
+            int here = Unit::count_bits(clean_ends);
+            if (here < left) {
+                left -= here;
+                break;
+            }
+            // The record ends in this window, at its `left`-th run from here.
+            for (int skip = 1; skip < left; ++skip) clean_ends &= clean_ends - 1;
+            unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
+            std::uint64_t through = bit_range(0, last);
+            clean_ends &= ~through;
+            starts &= ~through;
+            left = 0;
+            add_records(run, RecordRun{1, leading, leading});
+            record_start = const_cast<char*>(map.base + last + 1);
+        }
+        if (clean != ends) break;  // a spoilt run ends here: its record is left whole
+        leave_window(r, map, static_cast<unsigned>(63 - std::countl_zero(ends)));
+    }
+    r.pos = record_start;
+    return run;
+}
+
+// Each unit's paths, with everything they call inlined into them (and so,
+// for AVX2, compiled for the unit).
+#if defined(__GNUC__)
+#define STATION_MEANS_FLAT [[gnu::flatten]]
+#else
+#define STATION_MEANS_FLAT
+#endif
+
+template <class Unit>
+struct PlainPaths {
+    STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+        return plain_records<Unit>(r, reals, stop_low, stop_high);
+    }
+    STATION_MEANS_FLAT static int reals(TokenReader& r, double* values, int count) {
+        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
+    }
+    STATION_MEANS_FLAT static bool integer(TokenReader& r, std::int32_t& value) { return plain_int<Unit>(r, value); }
+};
+
+#if defined(STATION_MEANS_HAS_AVX2)
+// The AVX2 paths carry the target attribute themselves, so that what is
+// inlined into them is compiled for the unit.
+STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals, std::int32_t stop_low,
+                                                 std::int32_t stop_high) {
+    return plain_records<Avx2Bytes>(r, reals, stop_low, stop_high);
+}
+STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET int avx2_reals(TokenReader& r, double* values, int count) {
+    return values ? plain_reals<Avx2Bytes, true>(r, values, count) : plain_reals<Avx2Bytes, false>(r, values, count);
+}
+STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET bool avx2_integer(TokenReader& r, std::int32_t& value) {
+    return plain_int<Avx2Bytes>(r, value);
+}
+#endif
+
+// Dividing an exact integer by an exact power of ten rounds once, to the
+// double nearest the decimal value, only where double arithmetic has no
+// wider intermediate that would round twice.
+constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
+
+}  // namespace
+
+RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+    if (!WordScan || r.ended || reals < 0) return RecordRun{};
+    switch (chosen_byte_unit()) {
+#if defined(STATION_MEANS_HAS_AVX2)
+        case ByteUnit::Avx2: return avx2_records(r, reals, stop_low, stop_high);
+#endif
+#if defined(STATION_MEANS_HAS_SSE2)
+        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::records(r, reals, stop_low, stop_high);
+#endif
+        default: return PlainPaths<SwarBytes>::records(r, reals, stop_low, stop_high);
+    }
+}
+
+int take_plain_reals(TokenReader& r, double* values, int count) {
+    if (!DivisionRoundsOnce || !WordScan || r.ended) return 0;
+    switch (chosen_byte_unit()) {
+#if defined(STATION_MEANS_HAS_AVX2)
+        case ByteUnit::Avx2: return avx2_reals(r, values, count);
+#endif
+#if defined(STATION_MEANS_HAS_SSE2)
+        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::reals(r, values, count);
+#endif
+        default: return PlainPaths<SwarBytes>::reals(r, values, count);
+    }
+}
+
+bool take_plain_int(TokenReader& r, std::int32_t& value) {
+    if (!WordScan || r.ended) return false;
+    switch (chosen_byte_unit()) {
+#if defined(STATION_MEANS_HAS_AVX2)
+        case ByteUnit::Avx2: return avx2_integer(r, value);
+#endif
+#if defined(STATION_MEANS_HAS_SSE2)
+        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::integer(r, value);
+#endif
+        default: return PlainPaths<SwarBytes>::integer(r, value);
+    }
+}

@@ -1,0 +1,214 @@
+// The text buffer: a station data file's bytes brought in piece by piece
+// through the run's buffer, Ctrl-Z and carriage returns dealt with as each
+// piece arrives (see text_buffer.h for what every piece keeps).
+#include "input/text_buffer.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "input/byte_classes_avx2.h"
+#include "input/byte_classes_sse2.h"
+#include "input/byte_classes_swar.h"
+
+namespace {
+
+// Up to `room` bytes of the file, or of the text in memory, to `into`.
+std::size_t fetch_bytes(TokenReader& r, char* into, std::size_t room) {
+    if (r.memory_next) {
+        std::size_t left = static_cast<std::size_t>(r.memory_end - r.memory_next);
+        std::size_t n = left < room ? left : room;
+        std::memcpy(into, r.memory_next, n);
+        r.memory_next += n;
+        return n;
+    }
+    return read_input_file(r.file, into, room);
+}
+
+// Every carriage return is taken out of the text, so that one inside a token
+// joins its two halves and CR LF line ends read as LF. One beside other
+// whitespace joins nothing when taken out, and as whitespace itself reads
+// the same where it stands: it is left there, and the text is moved only
+// from the first one that joins.
+bool beside_whitespace(const char* first, const char* last, const char* c) {
+    if (c + 1 < last && c[1] == '\n') return true;  // the usual CR LF, tested first
+    bool blank_before = c > first && c[-1] != CarriageReturn && is_space(c[-1]);
+    bool blank_after = c + 1 < last && c[1] != CarriageReturn && is_space(c[1]);
+    return blank_before || blank_after;
+}
+
+// The low `count` bits, `count` below 64.
+std::uint64_t bits_below(unsigned count) { return (std::uint64_t{1} << count) - 1; }
+
+// Ends the text at the first Ctrl-Z from `from` on, if there is one; gives
+// back `from`.
+char* end_at_ctrl_z(char* from, char*& last, bool& text_ends) {
+    if (char* stop = static_cast<char*>(std::memchr(from, EndOfText, static_cast<std::size_t>(last - from)))) {
+        last = stop;
+        text_ends = true;
+    }
+    return from;
+}
+
+// One look at each byte of the piece, 64 at a time: the Ctrl-Z that ends the
+// text (`last` and `text_ends` set there), and the first carriage return
+// that joins the bytes on either side, or `last` when none does. A carriage
+// return whose neighbour inside the 64 bytes is other whitespace is passed
+// from the classes alone; the rest are looked at one by one.
+template <class Unit>
+char* first_joining_return(char* first, char*& last, bool& text_ends) {
+    char* p = first;
+    for (; WordScan && last - p >= static_cast<std::ptrdiff_t>(MapBytes); p += MapBytes) {
+        ReturnClasses c = Unit::classify_returns(p);
+        std::uint64_t returns = c.returns;
+        if (c.ends != 0) {
+            unsigned at = static_cast<unsigned>(std::countr_zero(c.ends));
+            last = p + at;
+            text_ends = true;
+            returns &= bits_below(at);
+        }
+        std::uint64_t others = c.spaces & ~c.returns;
+        for (std::uint64_t unsure = returns & ~((others << 1) | (others >> 1)); unsure != 0; unsure &= unsure - 1) {
+            char* cr = p + std::countr_zero(unsure);
+            // A Ctrl-Z further on is still to be found; it cannot change
+            // what this carriage return joins, being no whitespace itself.
+            if (!beside_whitespace(first, last, cr)) return c.ends != 0 ? cr : end_at_ctrl_z(cr, last, text_ends);
+        }
+        if (c.ends != 0) return last;
+    }
+    end_at_ctrl_z(p, last, text_ends);
+    for (; p < last; ++p)
+        if (*p == CarriageReturn && !beside_whitespace(first, last, p)) return p;
+    return last;
+}
+
+#if defined(STATION_MEANS_HAS_AVX2)
+[[gnu::flatten]] STATION_MEANS_AVX2_TARGET char* avx2_first_joining_return(char* first, char*& last,
+                                                                           bool& text_ends) {
+    return first_joining_return<Avx2Bytes>(first, last, text_ends);
+}
+#endif
+
+char* first_joining_return_of_unit(char* first, char*& last, bool& text_ends) {
+    switch (chosen_byte_unit()) {
+#if defined(STATION_MEANS_HAS_AVX2)
+        case ByteUnit::Avx2: return avx2_first_joining_return(first, last, text_ends);
+#endif
+#if defined(STATION_MEANS_HAS_SSE2)
+        case ByteUnit::Sse2: return first_joining_return<Sse2Bytes>(first, last, text_ends);
+#endif
+        default: return first_joining_return<SwarBytes>(first, last, text_ends);
+    }
+}
+
+// Takes out the carriage returns from `out`, the first that joins, to
+// `last`; gives back the new end of the text.
+char* drop_carriage_returns(char* first, char* out, char* last) {
+    char* in = out;
+    while (in < last) {
+        char* found = static_cast<char*>(std::memchr(in, CarriageReturn, static_cast<std::size_t>(last - in)));
+        char* stop = found ? found : last;
+        std::size_t n = static_cast<std::size_t>(stop - in);
+        if (out != in) std::memmove(out, in, n);
+        out += n;
+        if (!found) break;
+        in = found + 1;
+        bool blank_before = out > first && is_space(out[-1]);
+        bool blank_after = in < last && *in != CarriageReturn && is_space(*in);
+        if (blank_before || blank_after) *out++ = ' ';
+    }
+    return out;
+}
+
+// The next piece of the file read to `first`, with room for `room` bytes,
+// carriage returns dealt with and a Ctrl-Z ending it; gives back where the
+// piece ends, `first` when none came.
+char* read_piece(TokenReader& r, char* first, std::size_t room) {
+    std::size_t n = fetch_bytes(r, first, room);
+    if (n == 0) {
+        r.text_done = true;
+        return first;
+    }
+    char* last = first + n;
+    bool at_mark = false;
+    char* joining = first_joining_return_of_unit(first, last, at_mark);
+    if (at_mark) r.text_done = r.ended_at_mark = true;
+    if (joining != last) last = drop_carriage_returns(first, joining, last);
+    return last;
+}
+
+}  // namespace
+
+std::int64_t count_line_feeds(const char* first, const char* last) {
+    std::int64_t count = 0;
+    for (const char* p = first; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p))));
+         ++p)
+        ++count;
+    return count;
+}
+
+bool refill(TokenReader& r) {
+    while (!r.text_done) {
+        if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.end);
+        char* last = read_piece(r, r.buffer, r.buffer_size);
+        r.pos = r.buffer;
+        r.end = last;
+        r.window = nullptr;
+        if (r.buffer < last) return true;
+    }
+    return false;
+}
+
+bool refill_keeping_unread(TokenReader& r) {
+    std::size_t held = static_cast<std::size_t>(r.end - r.pos);
+    if (r.text_done || held >= r.buffer_size) return false;
+    if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.pos);
+    std::memmove(r.buffer, r.pos, held);
+    r.pos = r.buffer;
+    r.end = r.buffer + held;
+    r.window = nullptr;
+    while (!r.text_done) {
+        char* last = read_piece(r, r.end, r.buffer_size - held);
+        bool came = last > r.end;
+        r.end = last;
+        if (came) return true;
+    }
+    return false;
+}
+
+ReadBuffer make_read_buffer(std::size_t size) {
+    ReadBuffer buffer;
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(size);
+    buffer.size = size;
+    return buffer;
+}
+
+TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
+    TokenReader r;
+    r.buffer = buffer.bytes.get();
+    r.buffer_size = buffer.size;
+    r.pos = r.end = r.buffer;
+    r.open_error = open_input_file(name, r.file);
+    r.text_done = r.ended = (r.open_error != 0);
+    return r;
+}
+
+TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer) {
+    TokenReader r;
+    r.buffer = buffer.bytes.get();
+    r.buffer_size = buffer.size;
+    r.pos = r.end = r.buffer;
+    r.memory_next = text.data();
+    r.memory_end = text.data() + text.size();
+    r.text_done = r.ended = false;
+    if (!r.memory_next) r.memory_next = r.memory_end = r.buffer;  // empty text
+    return r;
+}
+
+void close_token_reader(TokenReader& r) {
+    close_input_file(r.file);
+    r.memory_next = r.memory_end = nullptr;
+    r.pos = r.end = r.buffer;
+    r.text_done = r.ended = true;
+}
+

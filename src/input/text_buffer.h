@@ -1,0 +1,54 @@
+// The text buffer stage of the token reader: brings a file's bytes into the
+// reader's buffer piece by piece, with Ctrl-Z and carriage returns already
+// dealt with, so the stages after it read plain text.
+//
+// Keeps, after every refill: [pos, end) is the next piece of the file's text
+// with nothing from a Ctrl-Z on, no carriage return that stood inside a
+// token (its two halves joined, as if it had never been there), and every
+// other carriage return either taken out or left where it stands beside other
+// whitespace, where it reads as whitespace; `window` is cleared, since marks
+// made for the old bytes say nothing of the new. With `count_lines` set,
+// `line_feeds_before` counts the line feeds of all the text before the
+// buffer's first byte (carriage returns taken out never are line feeds).
+// Relies on: the buffer is the reader's alone between refills; a stage that
+// keeps pointers into it drops them when it refills.
+#pragma once
+
+#include <cstdint>
+
+#include "input/token_reader.h"
+
+constexpr char CarriageReturn = '\r';
+constexpr char EndOfText = '\x1a';  // Ctrl-Z, as old editors end a file
+
+// Space, tab, line feed, vertical tab, form feed, carriage return: 0x09 to
+// 0x0D and 0x20, tested as one lookup in a 64-bit mask.
+constexpr std::uint64_t SpaceMask = (std::uint64_t{1} << 0x20) | (std::uint64_t{0x1F} << 0x09);
+
+inline bool is_space(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u <= 0x20 && ((SpaceMask >> u) & 1) != 0;
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Brings the next piece of text into the buffer once the last is used up;
+// false when the text has ended. With count_lines, first counts the line
+// feeds of the text it replaces.
+bool refill(TokenReader& reader);
+
+// Moves the unread text to the front of the buffer and reads more after it,
+// so a token that reaches the buffer's end can be looked at whole; false
+// when no more text came. Keeps what refill keeps for the new bytes.
+bool refill_keeping_unread(TokenReader& reader);
+
+std::int64_t count_line_feeds(const char* first, const char* last);
+
+// Moves to the next byte that is not whitespace; false when the text ends first.
+inline bool skip_whitespace(TokenReader& r) {
+    for (;;) {
+        while (r.pos < r.end && is_space(*r.pos)) ++r.pos;
+        if (r.pos < r.end) return true;
+        if (!refill(r)) return false;
+    }
+}
