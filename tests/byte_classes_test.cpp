@@ -1,6 +1,7 @@
 // The vector units that classify 64 bytes of a station data file at once:
-// each must give the same class bits as the plain-word unit, byte for byte,
-// for every byte value and for the mixes of digits, signs, points and
+// each must give the same class bits as the plain-word unit (and the same
+// carriage returns and Ctrl-Z for the text buffer), byte for byte, for every
+// byte value and for the mixes of digits, signs, points and
 // whitespace that year records are made of; the AVX2 unit's conversion of
 // four plain values at once must round as strtod; and a run uses the widest
 // unit the processor has, unless the build forces a narrower one.
@@ -28,6 +29,10 @@ struct Window {
 #if defined(STATION_MEANS_HAS_SSE2)
 bool same_classes(const ByteClasses& a, const ByteClasses& b) {
     return a.spaces == b.spaces && a.digits == b.digits && a.points == b.points && a.signs == b.signs;
+}
+
+bool same_classes(const ReturnClasses& a, const ReturnClasses& b) {
+    return a.spaces == b.spaces && a.returns == b.returns && a.ends == b.ends;
 }
 
 std::string shown(const Window& w) {
@@ -70,10 +75,15 @@ std::vector<Window> test_windows() {
 TEST(ByteClasses, EveryUnitGivesThePlainWordClasses) {
     for (const Window& w : test_windows()) {
         ByteClasses expected = SwarBytes::classify(w.bytes);
+        ReturnClasses expected_returns = SwarBytes::classify_returns(w.bytes);
         ASSERT_TRUE(same_classes(Sse2Bytes::classify(w.bytes), expected)) << "SSE2 on \"" << shown(w) << '"';
+        ASSERT_TRUE(same_classes(Sse2Bytes::classify_returns(w.bytes), expected_returns))
+            << "SSE2 carriage returns on \"" << shown(w) << '"';
 #if defined(STATION_MEANS_HAS_AVX2)
         if (__builtin_cpu_supports("avx2")) {
             ASSERT_TRUE(same_classes(Avx2Bytes::classify(w.bytes), expected)) << "AVX2 on \"" << shown(w) << '"';
+            ASSERT_TRUE(same_classes(Avx2Bytes::classify_returns(w.bytes), expected_returns))
+                << "AVX2 carriage returns on \"" << shown(w) << '"';
         }
 #endif
     }
@@ -140,6 +150,11 @@ TEST(ByteClasses, PlainWordClassesAreTheTokenRulesBytes) {
         EXPECT_EQ((c.points & bit) != 0, value == '.') << value;
         EXPECT_EQ((c.signs & bit) != 0, value == '-' || value == '+') << value;
         EXPECT_EQ(c.spaces & ~bit, 0u) << value;
+        ReturnClasses returns = SwarBytes::classify_returns(w.bytes);
+        EXPECT_EQ(returns.spaces, c.spaces) << value;
+        EXPECT_EQ((returns.returns & bit) != 0, value == '\r') << value;
+        EXPECT_EQ((returns.ends & bit) != 0, value == 0x1a) << value;
+        EXPECT_EQ((returns.returns | returns.ends) & ~bit, 0u) << value;
     }
 }
 

@@ -135,8 +135,10 @@ struct Avx2Bytes {
         // Eight digit values to one number: pairs, fours, then the two fours.
         __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x010A));
         __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
-        __m256i eight = _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
-        __m128i low_halves = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(eight, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+        __m256i eight =
+            _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
+        __m128i low_halves =
+            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(eight, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
         __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(low_halves), _mm256_i64gather_pd(ExactPowersOfTen, fraction, 8));
         __m256d sign_bit = _mm256_castsi256_pd(_mm256_slli_epi64(negative, 63));
         _mm256_storeu_pd(out, _mm256_or_pd(v, sign_bit));

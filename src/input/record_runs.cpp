@@ -150,7 +150,9 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
 // each) that end inside the window, converted when their value is wanted;
 // gives back how many it took. The runs of one window are taken
 // together: when one of them is not clean, the window's runs are left, from
-// the first, for the token rules to read.
+// the first, for the token rules to read (values already written for them
+// are written again there). A unit that converts four at once gets them in
+// fours, the rest of the window one by one.
 template <class Unit, bool Convert>
 int plain_reals(TokenReader& r, double* values, int count) {
     int taken = 0;
@@ -309,7 +311,8 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::i
 
 template <class Unit>
 struct PlainPaths {
-    STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+    STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low,
+                                                std::int32_t stop_high) {
         return plain_records<Unit>(r, reals, stop_low, stop_high);
     }
     STATION_MEANS_FLAT static int reals(TokenReader& r, double* values, int count) {
@@ -321,8 +324,8 @@ struct PlainPaths {
 #if defined(STATION_MEANS_HAS_AVX2)
 // The AVX2 paths carry the target attribute themselves, so that what is
 // inlined into them is compiled for the unit.
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals, std::int32_t stop_low,
-                                                 std::int32_t stop_high) {
+STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals,
+                                                                    std::int32_t stop_low, std::int32_t stop_high) {
     return plain_records<Avx2Bytes>(r, reals, stop_low, stop_high);
 }
 STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET int avx2_reals(TokenReader& r, double* values, int count) {
