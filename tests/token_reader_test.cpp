@@ -341,6 +341,16 @@ const LongCase LongCases[] = {
     {"real_three_thousand_digit_mantissa_beyond_range",
      [](const char* n) { return single_real(n, "-" + three_thousand_digits()); }},
     {"real_megabyte_of_zeros_then_one", [](const char* n) { return single_real(n, "0." + zeros() + "1"); }},
+    // The kept digits fill up in the middle of a run of digits: the first
+    // digit past them is the only one that says "a little more".
+    {"real_fraction_rounds_on_the_digit_after_the_kept_ones",
+     [](const char* n) { return single_real(n, "0.9007199254740993" + repeated('0', 784) + "1"); }},
+    {"real_mantissa_rounds_on_the_digit_after_the_kept_ones",
+     [](const char* n) { return single_real(n, "9007199254740993" + repeated('0', 784) + "1e-800"); }},
+    {"real_mantissa_kept_digits_end_on_a_halfway_tie",
+     [](const char* n) { return single_real(n, "9007199254740993" + repeated('0', 790) + "e-806"); }},
+    {"real_fraction_leading_zeros_then_kept_digits_full",
+     [](const char* n) { return single_real(n, "0." + repeated('0', 900) + "2" + repeated('5', 805) + "e900"); }},
     {"real_megabyte_of_zeros_then_one_scaled_back",
      [](const char* n) { return single_real(n, "0." + zeros() + "1e" + AMillionAndOne); }},
     {"real_megabyte_of_nines_fraction",

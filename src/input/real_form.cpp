@@ -40,6 +40,34 @@ void keep_fraction_digit(RealDigits& d, char c) {
     }
 }
 
+// The end of the run of digits from `p`: a real of many digits is taken run
+// by run, not state by state.
+const char* digits_end(const char* p, const char* last) {
+    while (p < last && is_digit(*p)) ++p;
+    return p;
+}
+
+bool any_nonzero(const char* p, const char* run) {
+    for (; p < run; ++p)
+        if (*p != '0') return true;
+    return false;
+}
+
+// A run of mantissa digits: kept one by one while there is room, then only
+// counted, each further digit scaling the value by ten.
+void keep_mantissa_digits(RealDigits& d, const char* p, const char* run) {
+    for (; p < run && d.kept < MaxKeptDigits; ++p) keep_mantissa_digit(d, *p);
+    d.scale += run - p;
+    if (!d.dropped_nonzero && any_nonzero(p, run)) d.dropped_nonzero = true;
+}
+
+// A run of fraction digits: the same, but digits past the kept ones leave the
+// scale as it is.
+void keep_fraction_digits(RealDigits& d, const char* p, const char* run) {
+    for (; p < run && d.kept < MaxKeptDigits; ++p) keep_fraction_digit(d, *p);
+    if (!d.dropped_nonzero && any_nonzero(p, run)) d.dropped_nonzero = true;
+}
+
 void keep_exponent_digit(RealDigits& d, char c) {
     if (d.exponent < ExponentCap) d.exponent = d.exponent * 10 + (c - '0');
 }
@@ -53,8 +81,11 @@ const char* scan_real_bytes(RealScan& scan, const char* p, const char* last) {
         switch (scan.part) {
         case RealPart::Mantissa:
             if (is_digit(c)) {
-                if (keep) keep_mantissa_digit(*keep, c);
-                ++scan.mantissa_digits;
+                const char* run = digits_end(p, last);
+                if (keep) keep_mantissa_digits(*keep, p, run);
+                scan.mantissa_digits += static_cast<std::uint64_t>(run - p);
+                p = run;
+                continue;
             } else if (c == '.') {
                 scan.part = RealPart::Fraction;
             } else if ((c == 'e' || c == 'E') && scan.mantissa_digits > 0) {
@@ -66,8 +97,11 @@ const char* scan_real_bytes(RealScan& scan, const char* p, const char* last) {
             break;
         case RealPart::Fraction:
             if (is_digit(c)) {
-                if (keep) keep_fraction_digit(*keep, c);
-                ++scan.mantissa_digits;
+                const char* run = digits_end(p, last);
+                if (keep) keep_fraction_digits(*keep, p, run);
+                scan.mantissa_digits += static_cast<std::uint64_t>(run - p);
+                p = run;
+                continue;
             } else if ((c == 'e' || c == 'E') && scan.mantissa_digits > 0) {
                 scan.part = RealPart::ExponentLetter;
             } else {
