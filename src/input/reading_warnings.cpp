@@ -181,14 +181,18 @@ void warn_station_file_stop(const std::string& name, ReadBuffer& buffer) {
     warn_record_stop(name, find_record_stop(name, buffer));
 }
 
+void put_period(WarningLine& line, const RunParameters& parameters) {
+    put_number(line, parameters.period_start);
+    put_text(line, " to ");
+    put_number(line, parameters.period_end);
+}
+
 void warn_empty_period(const std::string& name, const RunParameters& parameters) {
     WarningLine line;
     begin_warning(line);
     put_file_name(line, name);
     put_text(line, ": the period ");
-    put_number(line, parameters.period_start);
-    put_text(line, " to ");
-    put_number(line, parameters.period_end);
+    put_period(line, parameters);
     put_text(line, " is empty (its first year is after its last); no means are written");
     finish_warning(line);
 }

@@ -7,6 +7,7 @@
 
 #include "input/reading_stops.h"
 #include "input/records.h"
+#include "warning_line.h"
 
 void warn_station_list_unreadable(const std::string& name, int open_error);
 
@@ -19,6 +20,9 @@ void warn_station_file_unreadable(const std::string& name, int open_error);
 void warn_station_file_stop(const std::string& name, ReadBuffer& buffer);
 
 void warn_empty_period(const std::string& name, const RunParameters& parameters);
+
+// "A to B", the period as info.dat gives it.
+void put_period(WarningLine& line, const RunParameters& parameters);
 
 // The lines themselves, for a stop already found.
 void warn_entry_stop(const std::string& name, const ReadingStop& stop);

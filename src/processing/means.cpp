@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "processing/extended_math.h"
-#include "warning_line.h"
+#include "input/reading_warnings.h"
 
 namespace {
 
@@ -79,9 +79,7 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
     begin_warning(line);
     put_file_name(line, station_file);
     put_text(line, ": selected, but none of its records lies in the period ");
-    put_number(line, parameters.period_start);
-    put_text(line, " to ");
-    put_number(line, parameters.period_end);
+    put_period(line, parameters);
     put_text(line, "; entry ");
     put_number(line, static_cast<std::int64_t>(station_index) + 1);
     put_text(line, " of the station list has no lines in ");
