@@ -287,28 +287,25 @@ void write_console(const char* bytes, std::size_t size) {
     (void)write_all(StdoutFd, bytes, size);
 }
 
-void write_error_line(std::string_view text) {
-    // Nothing allocated: the message of a run out of memory comes this way.
-    // One write a line where it fits, so no line is broken by another writer.
-    char line[ErrorLineBytes];
-#ifdef _WIN32
-    binary_console();
-#endif
-    if (text.size() + 2 <= sizeof line) {
-        std::memcpy(line, text.data(), text.size());
-        std::memcpy(line + text.size(), "\r\n", 2);
-        (void)write_all(StderrFd, line, text.size() + 2);
-    } else {
-        (void)write_all(StderrFd, text.data(), text.size());
-        (void)write_all(StderrFd, "\r\n", 2);
-    }
-}
-
 void write_error_text(const char* bytes, std::size_t size) {
 #ifdef _WIN32
     binary_console();
 #endif
     (void)write_all(StderrFd, bytes, size);
+}
+
+void write_error_line(std::string_view text) {
+    // Nothing allocated: the message of a run out of memory comes this way.
+    // One write a line where it fits, so no line is broken by another writer.
+    char line[ErrorLineBytes];
+    if (text.size() + 2 <= sizeof line) {
+        std::memcpy(line, text.data(), text.size());
+        std::memcpy(line + text.size(), "\r\n", 2);
+        write_error_text(line, text.size() + 2);
+    } else {
+        write_error_text(text.data(), text.size());
+        write_error_text("\r\n", 2);
+    }
 }
 
 std::string describe_file_error(int error) {

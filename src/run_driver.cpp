@@ -46,8 +46,7 @@ int run_station_means(WorkingStorage& storage) {
         return RunIncomplete;
     }
 
-    if (storage.parameters.period_start > storage.parameters.period_end)
-        warn_empty_period(names.parameters, storage.parameters);
+    if (period_is_empty(storage.parameters)) warn_empty_period(names.parameters, storage.parameters);
 
     std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.table, storage.walk);
 

@@ -13,6 +13,11 @@ struct RunParameters {
     std::int32_t carried_value = 0;  // passed on to the selection report, never interpreted
 };
 
+// A first year after the last: no record can lie in the period.
+inline bool period_is_empty(const RunParameters& parameters) {
+    return parameters.period_start > parameters.period_end;
+}
+
 struct StationEntry {
     std::string code;
     double aux_real_1 = 0.0;

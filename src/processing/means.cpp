@@ -106,9 +106,12 @@ ResultOutcome write_annual_means(const RunParameters& parameters, const Selectio
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
-        if (station_index < table.flags.size() && table.flags[station_index] == 1 &&
-            write_station_means(parameters, station, means) == 0 && parameters.period_start <= parameters.period_end)
-            warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
+        if (station_index < table.flags.size() && table.flags[station_index] == 1) {
+            // An empty period has been named once already, for every station.
+            std::int64_t lines = write_station_means(parameters, station, means);
+            if (lines == 0 && !period_is_empty(parameters))
+                warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
+        }
         ++station_index;
         close_token_reader(station);
     }
