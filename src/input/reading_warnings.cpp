@@ -93,14 +93,6 @@ void begin_unreadable(WarningLine& line, const std::string& name, int open_error
     put_text(line, consequence);
 }
 
-}  // namespace
-
-void warn_station_list_unreadable(const std::string& name, int open_error) {
-    WarningLine line;
-    begin_unreadable(line, name, open_error, "; no station is read");
-    finish_warning(line);
-}
-
 void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
     WarningLine line;
     if (stop.kind == StopKind::TokenDoesNotFit) {
@@ -126,17 +118,6 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
         put_text(line, ": its reading stopped before the end of the file; no later entry is read");
     }
     put_byte_order_mark_note(line, stop);
-    finish_warning(line);
-}
-
-void warn_station_list_stop(const std::string& name, ReadBuffer& buffer) {
-    warn_entry_stop(name, find_entry_stop(name, buffer));
-}
-
-void warn_station_file_unreadable(const std::string& name, int open_error) {
-    WarningLine line;
-    begin_unreadable(line, name, open_error, "; the station is not selected");
-    put_hidden_bytes_note(line, name);
     finish_warning(line);
 }
 
@@ -174,6 +155,25 @@ void warn_record_stop(const std::string& name, const ReadingStop& stop) {
         put_text(line, ": its reading stopped before the end of the file; the rest of the file is not used");
     }
     put_byte_order_mark_note(line, stop);
+    finish_warning(line);
+}
+
+}  // namespace
+
+void warn_station_list_unreadable(const std::string& name, int open_error) {
+    WarningLine line;
+    begin_unreadable(line, name, open_error, "; no station is read");
+    finish_warning(line);
+}
+
+void warn_station_list_stop(const std::string& name, ReadBuffer& buffer) {
+    warn_entry_stop(name, find_entry_stop(name, buffer));
+}
+
+void warn_station_file_unreadable(const std::string& name, int open_error) {
+    WarningLine line;
+    begin_unreadable(line, name, open_error, "; the station is not selected");
+    put_hidden_bytes_note(line, name);
     finish_warning(line);
 }
 

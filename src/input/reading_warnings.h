@@ -23,7 +23,3 @@ void warn_empty_period(const std::string& name, const RunParameters& parameters)
 
 // "A to B", the period as info.dat gives it.
 void put_period(WarningLine& line, const RunParameters& parameters);
-
-// The lines themselves, for a stop already found.
-void warn_entry_stop(const std::string& name, const ReadingStop& stop);
-void warn_record_stop(const std::string& name, const ReadingStop& stop);
