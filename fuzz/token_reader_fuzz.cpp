@@ -11,8 +11,9 @@
 // reals taken in one call, as the monthly values of a record are. For an
 // int, bits 2 to 5, when not 0 or when bit 7 is set, give the reals of a
 // record, and runs of such records are first taken together (bit 6: a year
-// range stops them, or none does) before the int is read; the reference must
-// read exactly those records, one by one, to the same place.
+// range stops them, or none does; every other such run keeps the records of
+// the range instead) before the int is read; the reference must read exactly
+// those records, one by one, to the same place.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,24 +92,49 @@ bool read_run_both(const Step& step, std::size_t token, TokenReader& real_reader
 }
 
 // Records taken together against as many records read one by one by the
-// reference: each must read whole, with its year outside the stop range, and
-// the first and last years must agree.
+// reference: each must read whole, with its year outside the stop range
+// unless the run keeps the records of that range, and the first and last
+// years must agree. A kept record's year and reals must be the reference's,
+// each real what strtod makes of its token.
 void skip_records_both(const Step& step, std::size_t token, TokenReader& real_reader, ReferenceReader& reference) {
     std::int32_t low = step.stop_range ? 1800 : 1;
     std::int32_t high = step.stop_range ? 1999 : 0;
+    // Every other run with a year range keeps the records of the range, a
+    // few at most, as the means pass does.
+    int capacity = step.stop_range && token % 2 == 1 ? 1 + static_cast<int>(token / 2 % 4) : 0;
+    std::int32_t keys[4] = {};
+    double values[4 * MaxRun] = {};
+    int kept = 0;
     bool was_ended = real_reader.ended;
-    RecordRun run = skip_plain_records(real_reader, step.run, low, high);
+    RecordRun run = capacity > 0 ? keep_plain_records(real_reader, step.run, low, high, keys, values, capacity, kept)
+                                 : skip_plain_records(real_reader, step.run, low, high);
     if (real_reader.ended && !was_ended) disagree(token, "records", "taking records ended the reader");
+    if (kept > capacity) disagree(token, "records", "more records kept than there was room for");
+    int seen_kept = 0;
     for (std::int64_t i = 0; i < run.count; ++i) {
         std::int32_t year = 0;
         if (!reference_int(reference, year)) disagree(token, "records", "reference has no year for a record taken");
-        if (low <= year && year <= high) disagree(token, "records", "year " + std::to_string(year) + " should stop the run");
+        bool inside = low <= year && year <= high;
+        if (inside && capacity == 0) disagree(token, "records", "year " + std::to_string(year) + " should stop the run");
+        if (inside && seen_kept == kept) disagree(token, "records", "year " + std::to_string(year) + " taken but not kept");
+        if (inside && keys[seen_kept] != year)
+            disagree(token, "records", "kept year " + std::to_string(keys[seen_kept]) + " != " + std::to_string(year));
         if (i == 0 && year != run.first) disagree(token, "records", "first year " + std::to_string(run.first) + " != " + std::to_string(year));
         if (i == run.count - 1 && year != run.last) disagree(token, "records", "last year " + std::to_string(run.last) + " != " + std::to_string(year));
         std::string text;
-        for (int m = 0; m < step.run; ++m)
+        for (int m = 0; m < step.run; ++m) {
             if (!reference_real_text(reference, text)) disagree(token, "records", "reference fails inside a record taken");
+            double want = std::strtod(text.c_str(), nullptr);
+            if (inside && bits_of(values[seen_kept * step.run + m]) != bits_of(want)) {
+                char line[160];
+                std::snprintf(line, sizeof line, "kept real %d of year %d: %a != strtod %a for ", m + 1, year,
+                              values[seen_kept * step.run + m], want);
+                disagree(token, "records", line + printable(text));
+            }
+        }
+        if (inside) ++seen_kept;
     }
+    if (seen_kept != kept) disagree(token, "records", "records kept that were not taken");
 }
 
 // One read of each reader; gives back whether both succeeded.

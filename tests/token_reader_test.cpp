@@ -992,7 +992,7 @@ bool stops(const YearRange& range, std::int32_t year) { return range.low <= year
 
 // Reads one record as the walks do: months converted for a year in the
 // range, checked for form otherwise.
-constexpr int MaxReals = 16;
+constexpr int MaxReals = 17;  // one more than a run converts
 
 bool read_one_record(TokenReader& reader, const YearRange& range, int reals, RecordRead& record) {
     record = RecordRead{};
@@ -1014,25 +1014,49 @@ std::vector<RecordRead> records_one_by_one(const std::string& text, const YearRa
 }
 
 // The walk with runs taken together, checked against the records one by one
-// as it goes; gives back how many records the runs took.
+// as it goes; gives back how many records the runs took. With a capacity,
+// the runs keep the records of the range (at most that many a run) instead
+// of stopping at them, and each kept record must be the one read one by one.
 std::size_t check_runs_against(const std::string& text, std::size_t buffer_size, const YearRange& range,
-                               const std::vector<RecordRead>& expected, int reals = 12) {
+                               const std::vector<RecordRead>& expected, int reals = 12, int capacity = 0,
+                               std::size_t* kept_in_runs = nullptr) {
     ReadBuffer buffer = make_read_buffer(buffer_size);
     TokenReader reader = open_token_reader_on_text(text, buffer);
     std::size_t next = 0;
     std::size_t in_runs = 0;
+    std::vector<std::int32_t> keys(static_cast<std::size_t>(capacity) + 1, -1);
+    std::vector<double> values((static_cast<std::size_t>(capacity) + 1) * static_cast<std::size_t>(reals), -1.0);
     for (;;) {
-        RecordRun run = skip_plain_records(reader, reals, range.low, range.high);
+        int kept = 0;
+        RecordRun run = capacity > 0 ? keep_plain_records(reader, reals, range.low, range.high, keys.data(),
+                                                          values.data(), capacity, kept)
+                                     : skip_plain_records(reader, reals, range.low, range.high);
         EXPECT_GE(run.count, 0);
+        EXPECT_LE(kept, capacity);
         auto count = static_cast<std::size_t>(run.count);
         EXPECT_LE(next + count, expected.size()) << "a run took records that are not there";
         if (next + count > expected.size()) return in_runs;
         if (count > 0) {
             EXPECT_EQ(run.first, expected[next].year) << "record " << next;
             EXPECT_EQ(run.last, expected[next + count - 1].year) << "record " << next + count - 1;
-            for (std::size_t i = next; i < next + count; ++i)
-                EXPECT_FALSE(stops(range, expected[i].year)) << "record " << i << " should have stopped the run";
         }
+        int seen_kept = 0;
+        for (std::size_t i = next; i < next + count; ++i) {
+            if (!stops(range, expected[i].year)) continue;
+            EXPECT_GT(capacity, 0) << "record " << i << " should have stopped the run";
+            EXPECT_LT(seen_kept, kept) << "record " << i << " was taken but not kept";
+            if (seen_kept >= kept) break;
+            RecordRead record;
+            record.year = keys[static_cast<std::size_t>(seen_kept)];
+            for (int m = 0; m < reals; ++m)
+                record.months.push_back(std::bit_cast<std::uint64_t>(
+                    values[static_cast<std::size_t>(seen_kept) * static_cast<std::size_t>(reals) +
+                           static_cast<std::size_t>(m)]));
+            EXPECT_EQ(record, expected[i]) << "kept record " << i;
+            ++seen_kept;
+        }
+        EXPECT_EQ(seen_kept, kept) << "records kept that were not taken";
+        if (kept_in_runs) *kept_in_runs += static_cast<std::size_t>(kept);
         next += count;
         in_runs += count;
         EXPECT_FALSE(reader.ended);
@@ -1044,6 +1068,10 @@ std::size_t check_runs_against(const std::string& text, std::size_t buffer_size,
         ++next;
     }
 }
+
+// How many records a run may keep: none (the run stops at the records of the
+// range instead), one, an odd few, and as many as the means pass holds.
+constexpr int KeptCapacities[] = {0, 1, 3, 16};
 
 constexpr YearRange RunStopRanges[] = {
     {1, 0},                  // no year stops a run, as in selection
@@ -1058,20 +1086,25 @@ constexpr YearRange RunStopRanges[] = {
 TEST(PlainRecordRuns, ReadAsTheRecordsOneByOne) {
     std::mt19937_64 rng{0x57A7'10A5'0000'0002u};
     std::size_t taken_in_runs = 0;
+    std::size_t kept_in_runs = 0;
     for (int round = 0; round < 150; ++round) {
         std::string text = random_station_text(rng);
         for (const YearRange& range : RunStopRanges) {
             std::vector<RecordRead> expected = records_one_by_one(text, range);
             for (std::size_t size : {std::size_t{100}, std::size_t{4096}, ReadBufferSize}) {
-                SCOPED_TRACE("round " + std::to_string(round) + ", years " + std::to_string(range.low) + " to " +
-                             std::to_string(range.high) + ", buffer " + std::to_string(size));
-                taken_in_runs += check_runs_against(text, size, range, expected);
-                if (HasFailure()) return;
+                for (int capacity : KeptCapacities) {
+                    SCOPED_TRACE("round " + std::to_string(round) + ", years " + std::to_string(range.low) + " to " +
+                                 std::to_string(range.high) + ", buffer " + std::to_string(size) + ", keeping " +
+                                 std::to_string(capacity));
+                    taken_in_runs += check_runs_against(text, size, range, expected, 12, capacity, &kept_in_runs);
+                    if (HasFailure()) return;
+                }
             }
         }
     }
     // The runs must really be used, or the check would prove nothing.
     EXPECT_GT(taken_in_runs, std::size_t{20000});
+    EXPECT_GT(kept_in_runs, std::size_t{5000});
 }
 
 // Records of other lengths than a year's twelve months, down to none, and
@@ -1086,8 +1119,9 @@ std::string random_leading_int(std::mt19937_64& rng) {
 
 TEST(PlainRecordRuns, RecordsOfAnyLengthReadAsOneByOne) {
     std::mt19937_64 rng{0x57A7'10A5'0000'0003u};
-    for (int reals : {0, 1, 5, 13, MaxReals}) {
+    for (int reals : {0, 1, 5, 13, 16, MaxReals}) {
         std::size_t taken_in_runs = 0;
+        std::size_t kept_in_runs = 0;
         for (int round = 0; round < 40; ++round) {
             std::string text;
             int records = std::uniform_int_distribution<int>(50, 400)(rng);
@@ -1099,15 +1133,24 @@ TEST(PlainRecordRuns, RecordsOfAnyLengthReadAsOneByOne) {
             for (const YearRange& range : RunStopRanges) {
                 std::vector<RecordRead> expected = records_one_by_one(text, range, reals);
                 for (std::size_t size : {std::size_t{100}, std::size_t{4096}}) {
-                    SCOPED_TRACE(std::to_string(reals) + " reals, round " + std::to_string(round) + ", years " +
-                                 std::to_string(range.low) + " to " + std::to_string(range.high) + ", buffer " +
-                                 std::to_string(size));
-                    taken_in_runs += check_runs_against(text, size, range, expected, reals);
-                    if (HasFailure()) return;
+                    for (int capacity : KeptCapacities) {
+                        SCOPED_TRACE(std::to_string(reals) + " reals, round " + std::to_string(round) + ", years " +
+                                     std::to_string(range.low) + " to " + std::to_string(range.high) + ", buffer " +
+                                     std::to_string(size) + ", keeping " + std::to_string(capacity));
+                        taken_in_runs +=
+                            check_runs_against(text, size, range, expected, reals, capacity, &kept_in_runs);
+                        if (HasFailure()) return;
+                    }
                 }
             }
         }
         EXPECT_GT(taken_in_runs, std::size_t{2000}) << reals << " reals";
+        // Past the most reals a run converts, the records of the range stop it.
+        if (reals < MaxReals) {
+            EXPECT_GT(kept_in_runs, std::size_t{200}) << reals << " reals";
+        } else {
+            EXPECT_EQ(kept_in_runs, std::size_t{0}) << reals << " reals";
+        }
     }
 }
 
@@ -1138,9 +1181,11 @@ TEST_P(PlainRecordRunStops, WalkGoesOnAsRecordByRecord) {
     for (const YearRange& range : RunStopRanges) {
         std::vector<RecordRead> expected = records_one_by_one(text, range);
         for (std::size_t size : {std::size_t{72}, std::size_t{100}, std::size_t{1000}, ReadBufferSize}) {
-            SCOPED_TRACE("years " + std::to_string(range.low) + " to " + std::to_string(range.high) + ", buffer " +
-                         std::to_string(size));
-            check_runs_against(text, size, range, expected);
+            for (int capacity : KeptCapacities) {
+                SCOPED_TRACE("years " + std::to_string(range.low) + " to " + std::to_string(range.high) +
+                             ", buffer " + std::to_string(size) + ", keeping " + std::to_string(capacity));
+                check_runs_against(text, size, range, expected, 12, capacity);
+            }
         }
     }
 }

@@ -32,3 +32,15 @@ ByteUnit chosen_byte_unit() {
     static const ByteUnit unit = widest_byte_unit();
     return unit;
 }
+
+bool bit_deposit_is_fast() {
+#if defined(STATION_MEANS_HAS_AVX2)
+    static const bool fast = [] {
+        __builtin_cpu_init();
+        return !__builtin_cpu_is("amdfam17h");
+    }();
+    return fast;
+#else
+    return false;
+#endif
+}

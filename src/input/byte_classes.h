@@ -46,6 +46,11 @@ enum class ByteUnit { Swar, Sse2, Avx2 };
 
 ByteUnit chosen_byte_unit();
 
+// Whether the AVX2 unit's bit deposit (pdep) is one quick instruction: the
+// AMD processors of family 17h run it as microcode, tens of times slower
+// than the steps it saves.
+bool bit_deposit_is_fast();
+
 // Eight bytes of text at a time, the first byte in the lowest place, for the
 // usual short monthly value. Each byte's top bit marks the bytes of interest.
 constexpr bool WordScan = std::endian::native == std::endian::little;

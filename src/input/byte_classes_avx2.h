@@ -52,6 +52,7 @@ inline constexpr ShuffleTable SignOrPointTable = shuffle_table("+-.");
 // target themselves.
 struct Avx2Bytes {
     static constexpr bool ConvertsFourAtOnce = true;
+    static constexpr bool DepositsBits = true;
 
     // The bytes of `x` that the table gives back unchanged.
     STATION_MEANS_AVX2_TARGET static __m256i members(__m256i x, const ShuffleTable& table) {
@@ -142,6 +143,12 @@ struct Avx2Bytes {
         __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(low_halves), _mm256_i64gather_pd(ExactPowersOfTen, fraction, 8));
         __m256d sign_bit = _mm256_castsi256_pd(_mm256_slli_epi64(negative, 63));
         _mm256_storeu_pd(out, _mm256_or_pd(v, sign_bit));
+    }
+
+    // The `n`-th lowest set bit of `bits` (n from 1, at most their count),
+    // by one bit deposit.
+    STATION_MEANS_AVX2_TARGET static std::uint64_t deposit_bit(std::uint64_t bits, int n) {
+        return _pdep_u64(std::uint64_t{1} << (n - 1), bits);
     }
 
     // The popcnt instruction, which this unit's paths are compiled for.

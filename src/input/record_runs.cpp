@@ -237,8 +237,45 @@ bool plain_int(TokenReader& r, std::int32_t& value) {
     return true;
 }
 
+// The `n`-th lowest set bit of `bits` (n from 1, at most their count) in
+// the lowest set bit of the result: by one bit deposit where the unit has a
+// quick one, else by clearing the bits below it one by one.
 template <class Unit>
-RecordRun plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
+STATION_MEANS_HOT std::uint64_t nth_bit(std::uint64_t bits, int n, bool fast_deposit) {
+    if constexpr (Unit::DepositsBits) {
+        if (fast_deposit) return Unit::deposit_bit(bits, n);
+    }
+    for (int skip = 1; skip < n; ++skip) bits &= bits - 1;
+    return bits;
+}
+
+// Reals of the records a run keeps, at most this many a record.
+constexpr int MaxKeptReals = 16;
+
+// Where a run of plain records puts the records it keeps: the integer of
+// the k-th in keys[k], its reals in values from values[k * reals].
+struct KeptRecords {
+    std::int32_t* keys = nullptr;
+    double* values = nullptr;
+    int capacity = 0;
+    int count = 0;
+};
+
+// The values of `count` clean runs held as words, in order.
+template <class Unit>
+STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint32_t* lengths, int count,
+                                    double* out) {
+    int i = 0;
+    if constexpr (Unit::ConvertsFourAtOnce) {
+        for (; i + 4 <= count; i += 4) Unit::plain_values4(words + i, lengths + i, out + i);
+    }
+    for (; i < count; ++i) out[i] = plain_value(words[i], lengths[i]);
+}
+
+// With Keep, a record whose integer lies in `low` to `high` is kept, its
+// reals converted, instead of ending the run; without, it ends the run.
+template <class Unit, bool Keep>
+RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high, KeptRecords* kept) {
     RecordRun run;
     // Window by window: the clean runs that end in it are counted off record
     // by record. A record not taken whole is left, from its start, to the
@@ -247,6 +284,12 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::i
     char* record_start = r.pos;
     int left = 0;  // runs of the current record still to come; 0: its integer is next
     std::int32_t leading = 0;  // the integer of the current record
+    // A record being kept: its runs held as words until the record is whole,
+    // so that a record left to the token rules has written nothing.
+    bool keeping = false;
+    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    std::uint64_t words[Keep ? MaxKeptReals : 1];
+    std::uint32_t lengths[Keep ? MaxKeptReals : 1];
     TokenMap map;
     while (map_tokens<Unit>(r, map)) {
         std::uint64_t starts = map.starts;
@@ -262,37 +305,64 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::i
                             : ends;
         std::uint64_t clean_ends = clean;
         while (clean_ends != 0) {
+            unsigned last = 0;
             if (left == 0) {
                 unsigned first = static_cast<unsigned>(std::countr_zero(starts));
-                unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                if (!plain_int_value(map.base + first, last - first + 1, leading) ||
-                    (stop_low <= leading && leading <= stop_high)) {
+                last = static_cast<unsigned>(std::countr_zero(clean_ends));
+                if (!plain_int_value(map.base + first, last - first + 1, leading)) {
+                    r.pos = record_start;
+                    return run;
+                }
+                bool inside = low <= leading && leading <= high;
+                if (inside && !Keep) {
                     r.pos = record_start;
                     return run;
                 }
                 starts &= starts - 1;
                 clean_ends &= clean_ends - 1;
                 left = reals;
-                if (left == 0) {
-                    add_records(run, RecordRun{1, leading, leading});
-                    record_start = const_cast<char*>(map.base + last + 1);
+                keeping = inside;
+                if (left > 0) continue;
+            } else if (Keep && keeping) {
+                // The reals of a kept record one run at a time.
+                while (left > 0 && clean_ends != 0) {
+                    unsigned start = static_cast<unsigned>(std::countr_zero(starts));
+                    last = static_cast<unsigned>(std::countr_zero(clean_ends));
+                    starts &= starts - 1;
+                    clean_ends &= clean_ends - 1;
+                    unsigned length = last - start + 1;
+                    int i = reals - left;
+                    words[i] = load_word(map.base + start);
+                    lengths[i] = length;
+                    --left;
                 }
-                continue;
+                if (left > 0) break;
+            } else {
+                int here = Unit::count_bits(clean_ends);
+                if (here < left) {
+                    left -= here;
+                    break;
+                }
+                // The record ends in this window, at its `left`-th run from here.
+                last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
+                std::uint64_t through = bit_range(0, last);
+                clean_ends &= ~through;
+                starts &= ~through;
+                left = 0;
             }
-            int here = Unit::count_bits(clean_ends);
-            if (here < left) {
-                left -= here;
-                break;
-            }
-            // The record ends in this window, at its `left`-th run from here.
-            for (int skip = 1; skip < left; ++skip) clean_ends &= clean_ends - 1;
-            unsigned last = static_cast<unsigned>(std::countr_zero(clean_ends));
-            std::uint64_t through = bit_range(0, last);
-            clean_ends &= ~through;
-            starts &= ~through;
-            left = 0;
+            // The record is whole, its last run ending at `last`.
             add_records(run, RecordRun{1, leading, leading});
             record_start = const_cast<char*>(map.base + last + 1);
+            if constexpr (Keep) {
+                if (keeping) {
+                    plain_values<Unit>(words, lengths, reals, kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
+                    kept->keys[kept->count] = leading;
+                    if (++kept->count == kept->capacity) {
+                        r.pos = record_start;
+                        return run;
+                    }
+                }
+            }
         }
         if (clean != ends) break;  // a spoilt run ends here: its record is left whole
         leave_window(r, map, static_cast<unsigned>(63 - std::countl_zero(ends)));
@@ -313,7 +383,11 @@ template <class Unit>
 struct PlainPaths {
     STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low,
                                                 std::int32_t stop_high) {
-        return plain_records<Unit>(r, reals, stop_low, stop_high);
+        return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
+    }
+    STATION_MEANS_FLAT static RecordRun kept_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
+                                                     KeptRecords& kept) {
+        return plain_records<Unit, true>(r, reals, low, high, &kept);
     }
     STATION_MEANS_FLAT static int reals(TokenReader& r, double* values, int count) {
         return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
@@ -326,7 +400,11 @@ struct PlainPaths {
 // inlined into them is compiled for the unit.
 STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals,
                                                                     std::int32_t stop_low, std::int32_t stop_high) {
-    return plain_records<Avx2Bytes>(r, reals, stop_low, stop_high);
+    return plain_records<Avx2Bytes, false>(r, reals, stop_low, stop_high, nullptr);
+}
+STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_kept_records(TokenReader& r, int reals, std::int32_t low,
+                                                                         std::int32_t high, KeptRecords& kept) {
+    return plain_records<Avx2Bytes, true>(r, reals, low, high, &kept);
 }
 STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET int avx2_reals(TokenReader& r, double* values, int count) {
     return values ? plain_reals<Avx2Bytes, true>(r, values, count) : plain_reals<Avx2Bytes, false>(r, values, count);
@@ -354,6 +432,28 @@ RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, s
 #endif
         default: return PlainPaths<SwarBytes>::records(r, reals, stop_low, stop_high);
     }
+}
+
+RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
+                             std::int32_t* keys, double* values, int capacity, int& kept) {
+    kept = 0;
+    // Where a real cannot be converted here exactly, the records to be kept
+    // stop the run instead, for the token rules to convert.
+    if (!DivisionRoundsOnce || reals > MaxKeptReals) return skip_plain_records(r, reals, keep_low, keep_high);
+    if (!WordScan || r.ended || reals < 0 || capacity <= 0) return RecordRun{};
+    KeptRecords into{keys, values, capacity, 0};
+    RecordRun run;
+    switch (chosen_byte_unit()) {
+#if defined(STATION_MEANS_HAS_AVX2)
+        case ByteUnit::Avx2: run = avx2_kept_records(r, reals, keep_low, keep_high, into); break;
+#endif
+#if defined(STATION_MEANS_HAS_SSE2)
+        case ByteUnit::Sse2: run = PlainPaths<Sse2Bytes>::kept_records(r, reals, keep_low, keep_high, into); break;
+#endif
+        default: run = PlainPaths<SwarBytes>::kept_records(r, reals, keep_low, keep_high, into); break;
+    }
+    kept = into.count;
+    return run;
 }
 
 int take_plain_reals(TokenReader& r, double* values, int count) {

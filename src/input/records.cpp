@@ -39,6 +39,13 @@ RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t 
     return skip_plain_records(reader, MonthsPerYear, low, high);
 }
 
+int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, std::int32_t* years,
+                      double (*months)[MonthsPerYear], int capacity) {
+    int converted = 0;
+    keep_plain_records(reader, MonthsPerYear, low, high, years, months[0], capacity, converted);
+    return converted;
+}
+
 void station_file_name(const std::string& code, std::string& name) {
     name.clear();
     name += 't';

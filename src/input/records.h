@@ -60,6 +60,15 @@ bool read_record_year(TokenReader& reader, std::int32_t& year);
 // record where it stops is left for the record readers.
 RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t high);
 
+// The year records that come next, taken together as skip_year_records takes
+// them, except that a record whose year lies in `low` to `high` goes on the
+// run: its year into `years` and its months, converted as read_months
+// converts them, into `months`, at most `capacity` records. Gives back how
+// many it converted; the record where it stops is left for the record
+// readers.
+int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, std::int32_t* years,
+                      double (*months)[MonthsPerYear], int capacity);
+
 // The twelve months of a record whose year has been read.
 bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]);
 bool skip_months(TokenReader& reader);

@@ -116,3 +116,14 @@ inline void add_records(RecordRun& seen, const RecordRun& run) {
 // take so, with the read position at that record's start and the reader
 // readable, leaving that record to them.
 RecordRun skip_plain_records(TokenReader& reader, int reals, std::int32_t stop_low, std::int32_t stop_high);
+
+// Takes whole records as skip_plain_records does, except that a record whose
+// integer lies in `keep_low` to `keep_high` does not stop the run: it is
+// kept, its integer in keys[k] and its reals, converted exactly as
+// read_reals converts them, from values[k * reals] on, for the k-th record
+// kept. Stops as skip_plain_records stops, or after the `capacity`-th record
+// kept. Gives back every record taken; `kept` says how many of them were
+// kept. Where reals cannot be converted so, the records to be kept stop the
+// run as in skip_plain_records and none is kept.
+RecordRun keep_plain_records(TokenReader& reader, int reals, std::int32_t keep_low, std::int32_t keep_high,
+                             std::int32_t* keys, double* values, int capacity, int& kept);

@@ -28,46 +28,66 @@ void put_means_line(ResultWriter& means, std::int32_t year, double mean) {
 // The means of two records at once: each sum is its own chain of extended
 // additions, month by month exactly as annual_mean forms it, and the two
 // chains run side by side instead of one waiting on the other.
-void put_means_lines_of_two(ResultWriter& means, const YearRecord& first, const YearRecord& second) {
+void put_means_lines_of_two(ResultWriter& means, const std::int32_t* years, const double (*months)[MonthsPerYear]) {
     double first_sum = 0.0;
     double second_sum = 0.0;
     for (int month = 0; month < MonthsPerYear; ++month) {
-        first_sum = add_month(first_sum, first.months[month]);
-        second_sum = add_month(second_sum, second.months[month]);
+        first_sum = add_month(first_sum, months[0][month]);
+        second_sum = add_month(second_sum, months[1][month]);
     }
-    put_means_line(means, first.year, extended_mean_scale(first_sum));
-    put_means_line(means, second.year, extended_mean_scale(second_sum));
+    put_means_line(means, years[0], extended_mean_scale(first_sum));
+    put_means_line(means, years[1], extended_mean_scale(second_sum));
+}
+
+// Records of the period read and not yet written, in file order.
+constexpr int HeldRecords = 16;
+static_assert(HeldRecords % 2 == 0, "held records are written in pairs");
+
+struct PeriodRecords {
+    std::int32_t years[HeldRecords];
+    double months[HeldRecords][MonthsPerYear];
+    int count = 0;
+};
+
+// Writes the held records in pairs, and an odd last one alone: the walk
+// writes them when all are held (an even count) and once it is over.
+void put_held_means(ResultWriter& means, PeriodRecords& held) {
+    int i = 0;
+    for (; i + 2 <= held.count; i += 2) put_means_lines_of_two(means, held.years + i, held.months + i);
+    if (i < held.count) put_means_line(means, held.years[i], annual_mean(held.months[i]));
+    held.count = 0;
 }
 
 // Only the months of records inside the period are converted; the others are
 // checked for form, so the walk ends exactly where pass 1's did. Records in
-// the period are written in pairs, in their order; one left over at the end
-// of the walk is written alone. Gives back how many lines were written.
+// the period are written in their order. Gives back how many lines were
+// written.
 std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, ResultWriter& means) {
     std::int64_t lines = 0;
-    YearRecord pair[2];
-    int held = 0;
+    PeriodRecords held;
     std::int32_t year = 0;
     for (;;) {
-        // Runs of plain records outside the period, taken together.
-        skip_year_records(station, parameters.period_start, parameters.period_end);
+        // Runs of plain records, those of the period converted as they go.
+        int taken = take_year_records(station, parameters.period_start, parameters.period_end,
+                                      held.years + held.count, held.months + held.count, HeldRecords - held.count);
+        held.count += taken;
+        lines += taken;
+        if (held.count == HeldRecords) {
+            put_held_means(means, held);
+            continue;
+        }
+        // The record the run stopped at, read one by one.
         if (!read_int(station, year)) break;
         if (in_period(parameters, year)) {
-            if (!read_months(station, pair[held].months)) break;
-            pair[held].year = year;
-            if (++held == 2) {
-                put_means_lines_of_two(means, pair[0], pair[1]);
-                lines += 2;
-                held = 0;
-            }
+            if (!read_months(station, held.months[held.count])) break;
+            held.years[held.count++] = year;
+            ++lines;
+            if (held.count == HeldRecords) put_held_means(means, held);
         } else if (!skip_months(station)) {
             break;
         }
     }
-    if (held == 1) {
-        put_means_line(means, pair[0].year, annual_mean(pair[0].months));
-        ++lines;
-    }
+    put_held_means(means, held);
     return lines;
 }
 
