@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,23 +92,17 @@ std::string read_text(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// 84.0009 plus 7.1055e-15, the other ten months missing. In extended
-// precision the sum is a tie between two doubles, which goes to the even
-// one, 84.0009; rounded once to 53 bits it is the next double up, and the
-// mean reads 7.00008 instead of 7.00007. Three years, so that the means are
-// formed both two records at a time and one alone. The precision is lowered
-// before the means pass starts: the pass must set it back to 64 bits itself.
-TEST(MeansFile, IsFormedInExtendedPrecisionWhateverTheX87UnitWasSetTo) {
+// The means file that pass 2 writes for one selected station with this text;
+// with a precision field, the x87 unit is set to it before the pass.
+std::string means_file_of(const std::string& station_text, const RunParameters& parameters,
+                          unsigned short x87_precision = 0) {
     namespace fs = std::filesystem;
-    const std::string months = " 84.0009 7.1055e-15 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\r\n";
     fs::path folder = fs::temp_directory_path() / ("station_means_means_" + std::to_string(std::random_device{}()));
     fs::create_directories(folder);
     fs::path previous = fs::current_path();
     fs::current_path(folder);
     write_text("tabl.dat", "A 0 0 0\r\n");
-    write_text("tAr.dat", "1961" + months + "1962" + months + "1963" + months);
-
-    RunParameters parameters{1961, 1963, 0};
+    write_text("tAr.dat", station_text);
     SelectionTable table;
     table.flags = {1};
     WalkStorage storage;
@@ -115,15 +110,64 @@ TEST(MeansFile, IsFormedInExtendedPrecisionWhateverTheX87UnitWasSetTo) {
     storage.station_buffer = make_read_buffer();
     WriteBuffer buffer = make_write_buffer();
     unsigned short control = x87_control();
-    set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | Precision53));
+    if (x87_precision != 0) set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | x87_precision));
     ResultOutcome outcome = write_annual_means(parameters, table, "tabl.dat", "m_out.dat", storage, buffer);
     set_x87_control(control);
     std::string means = read_text("m_out.dat");
-
     fs::current_path(previous);
     fs::remove_all(folder);
     EXPECT_EQ(outcome.error, 0);
-    EXPECT_EQ(means, "1961 7.00007\r\n1962 7.00007\r\n1963 7.00007\r\n");
+    return means;
+}
+
+// 84.0009 plus 7.1055e-15, the other ten months missing. In extended
+// precision the sum is a tie between two doubles, which goes to the even
+// one, 84.0009; rounded once to 53 bits it is the next double up, and the
+// mean reads 7.00008 instead of 7.00007. Three years, fewer than the means
+// are formed at a time. The precision is lowered before the means pass
+// starts: the pass must set it back to 64 bits itself.
+TEST(MeansFile, IsFormedInExtendedPrecisionWhateverTheX87UnitWasSetTo) {
+    const std::string months = " 84.0009 7.1055e-15 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\r\n";
+    EXPECT_EQ(means_file_of("1961" + months + "1962" + months + "1963" + months, RunParameters{1961, 1963, 0},
+                            Precision53),
+              "1961 7.00007\r\n1962 7.00007\r\n1963 7.00007\r\n");
+}
+
+// The means of many records are formed several at a time; each line must
+// still be its own record's annual mean, in file order, whatever the number
+// of records in the period and wherever the records outside it fall. The
+// months hold missing markers, -0.0, tiny values (whose sums round twice)
+// and the usual one-decimal values.
+TEST(MeansFile, EveryRecordOfThePeriodIsItsOwnAnnualMean) {
+    std::mt19937_64 rng{0x3EA5'0000'0000'0001u};
+    const char* const Odd[] = {"-999.9", "-0.0", "7.105427357601002e-15", "7.1055e-15", "99.99", "-100", "1e-310", "0"};
+    for (int count : {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 100}) {
+        std::string text;
+        std::string expected;
+        for (int i = 0; i < count; ++i) {
+            // Years of the period out of order, records outside it between them.
+            if (rng() % 3 == 0) text += std::to_string(1700 + static_cast<int>(rng() % 100)) + " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+            int year = 1900 + static_cast<int>(rng() % 100);
+            double months[MonthsPerYear];
+            text += std::to_string(year);
+            for (double& month : months) {
+                std::string token;
+                if (rng() % 6 == 0) {
+                    token = Odd[rng() % std::size(Odd)];
+                } else {
+                    token = std::to_string(static_cast<int>(rng() % 801) - 400);
+                    token.insert(token.size() - (token.size() > 1 && token[0] != '-' ? 1 : 0), ".");
+                    if (token[0] == '.') token.insert(0, "0");
+                }
+                month = std::strtod(token.c_str(), nullptr);
+                text += " " + token;
+            }
+            text += "\r\n";
+            expected += std::to_string(year) + " " + mean_text(months) + "\r\n";
+        }
+        SCOPED_TRACE(std::to_string(count) + " records in the period");
+        EXPECT_EQ(means_file_of(text, RunParameters{1900, 1999, 0}), expected);
+    }
 }
 
 }  // namespace

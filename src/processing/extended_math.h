@@ -3,6 +3,7 @@
 // integer arithmetic everywhere else, with the same bits.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -46,8 +47,26 @@ double soft_extended_mean_scale(double sum);
 // the x87 path is used; nothing elsewhere. Called once before the means.
 void prepare_extended_precision();
 
-// (double)((extended)sum + (extended)value); inline, as it runs for every month.
+// Whether (extended)sum + (extended)value is exact: when one is zero, or
+// both are normal and their exponents differ by at most 10, the exact sum
+// is a multiple of the smaller one's unit and below 2^(d + 54) of it, d the
+// difference, so it has at most 64 significant bits. Rounding it to double
+// is then a plain double addition's one rounding.
+inline bool extended_sum_is_exact(double sum, double value) {
+    std::uint64_t a = std::bit_cast<std::uint64_t>(sum);
+    std::uint64_t b = std::bit_cast<std::uint64_t>(value);
+    if ((a << 1) == 0 || (b << 1) == 0) return true;
+    std::uint64_t ea = (a >> 52) & 0x7FF;
+    std::uint64_t eb = (b >> 52) & 0x7FF;
+    // Normal: exponent fields 1 to 0x7FE; the difference from -10 to 10.
+    return ea - 1 < 0x7FE && eb - 1 < 0x7FE && ea - eb + 10 <= 20;
+}
+
+// (double)((extended)sum + (extended)value); inline, as it runs for every
+// month. Most monthly additions are exact in extended precision and take
+// the double addition that gives the same bits.
 inline double extended_add(double sum, double value) {
+    if (extended_sum_is_exact(sum, value)) return sum + value;
     if constexpr (UsesSoftExtended) {
         return soft_extended_add(sum, value);
     } else {

@@ -18,30 +18,8 @@ double add_month(double sum, double month) {
     return std::fabs(month) < MissingThreshold ? extended_add(sum, month) : sum;
 }
 
-void put_means_line(ResultWriter& means, std::int32_t year, double mean) {
-    put_integer(means, year);
-    put_char(means, ' ');
-    put_real(means, mean);
-    put_line_end(means);
-}
-
-// The means of two records at once: each sum is its own chain of extended
-// additions, month by month exactly as annual_mean forms it, and the two
-// chains run side by side instead of one waiting on the other.
-void put_means_lines_of_two(ResultWriter& means, const std::int32_t* years, const double (*months)[MonthsPerYear]) {
-    double first_sum = 0.0;
-    double second_sum = 0.0;
-    for (int month = 0; month < MonthsPerYear; ++month) {
-        first_sum = add_month(first_sum, months[0][month]);
-        second_sum = add_month(second_sum, months[1][month]);
-    }
-    put_means_line(means, years[0], extended_mean_scale(first_sum));
-    put_means_line(means, years[1], extended_mean_scale(second_sum));
-}
-
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 16;
-static_assert(HeldRecords % 2 == 0, "held records are written in pairs");
 
 struct PeriodRecords {
     std::int32_t years[HeldRecords];
@@ -49,12 +27,41 @@ struct PeriodRecords {
     int count = 0;
 };
 
-// Writes the held records in pairs, and an odd last one alone: the walk
-// writes them when all are held (an even count) and once it is over.
+// Annual sums formed side by side, each its own chain of extended additions.
+constexpr int SideBySide = 8;
+static_assert(HeldRecords % SideBySide == 0, "held records are summed in whole groups");
+
+// The sums of eight records, month by month exactly as annual_mean forms
+// each: eight chains in one loop, so that no addition waits on the one
+// before it.
+void sum_eight(const double (*months)[MonthsPerYear], double* sums) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+    for (int month = 0; month < MonthsPerYear; ++month) {
+        s0 = extended_add(s0, months[0][month]);
+        s1 = extended_add(s1, months[1][month]);
+        s2 = extended_add(s2, months[2][month]);
+        s3 = extended_add(s3, months[3][month]);
+        s4 = extended_add(s4, months[4][month]);
+        s5 = extended_add(s5, months[5][month]);
+        s6 = extended_add(s6, months[6][month]);
+        s7 = extended_add(s7, months[7][month]);
+    }
+    sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3, sums[4] = s4, sums[5] = s5, sums[6] = s6, sums[7] = s7;
+}
+
+// The means of the held records, written in their order.
 void put_held_means(ResultWriter& means, PeriodRecords& held) {
-    int i = 0;
-    for (; i + 2 <= held.count; i += 2) put_means_lines_of_two(means, held.years + i, held.months + i);
-    if (i < held.count) put_means_line(means, held.years[i], annual_mean(held.months[i]));
+    // A missing month is added as +0.0, which leaves every sum as it was: a
+    // sum begun at +0.0 is never -0.0. The additions then test nothing, and
+    // the places of a group left empty add only zeros.
+    int groups = (held.count + SideBySide - 1) / SideBySide;
+    for (int i = 0; i < groups * SideBySide; ++i) {
+        for (double& month : held.months[i]) month = i < held.count && std::fabs(month) < MissingThreshold ? month : 0.0;
+    }
+    double sums[HeldRecords];
+    for (int group = 0; group < groups; ++group)
+        sum_eight(held.months + group * SideBySide, sums + group * SideBySide);
+    for (int i = 0; i < held.count; ++i) put_integer_real_line(means, held.years[i], extended_mean_scale(sums[i]));
     held.count = 0;
 }
 

@@ -56,6 +56,23 @@ void put_real(ResultWriter& w, double value) {
 
 void put_line_end(ResultWriter& w) { put_bytes(w, "\r\n", 2); }
 
+void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
+    constexpr std::size_t LineSize = IntegerTextSize + 1 + RealTextSize + 2;
+    char line[LineSize];
+    // Formed in the buffer itself where it has room for the longest line.
+    char* text = w.buffer_size - w.used >= LineSize ? w.buffer + w.used : line;
+    std::size_t n = integer_text(integer, text);
+    text[n++] = ' ';
+    n += real_text(real, text + n);
+    text[n++] = '\r';
+    text[n++] = '\n';
+    if (text == line) {
+        put_bytes(w, line, n);
+    } else {
+        w.used += n;
+    }
+}
+
 ResultOutcome finish_result_file(ResultWriter& w) {
     flush(w);
     int close_error = close_result_file(w.file);

@@ -40,6 +40,9 @@ void put_char(ResultWriter& writer, char c);
 void put_integer(ResultWriter& writer, std::int32_t value);
 void put_real(ResultWriter& writer, double value);
 void put_line_end(ResultWriter& writer);
+// One line of an integer and a real, "INTEGER REAL" and CR LF, formed at
+// once: the means file is millions of them.
+void put_integer_real_line(ResultWriter& writer, std::int32_t integer, double real);
 
 // Writes what is buffered and closes the file.
 ResultOutcome finish_result_file(ResultWriter& writer);

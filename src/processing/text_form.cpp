@@ -39,10 +39,12 @@ bool six_digits(double magnitude, std::uint32_t& digits, int& exponent) {
             ++x;
             continue;
         }
-        double whole = std::floor(scaled);
+        // Truncation is the floor here, the value being positive.
+        auto whole_digits = static_cast<std::uint32_t>(scaled);
+        double whole = static_cast<double>(whole_digits);
         double fraction = scaled - whole;  // exact: both below 2^20
         if (std::fabs(fraction - 0.5) < 1e-9) return false;
-        auto rounded = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+        std::uint32_t rounded = whole_digits + (fraction > 0.5 ? 1u : 0u);
         if (rounded == 1000000) {
             rounded = 100000;
             ++x;
