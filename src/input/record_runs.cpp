@@ -29,6 +29,8 @@
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
 
+static_assert(TextEndPadding >= MapBytes + WordSize, "a window and a word load fit in the padding");
+
 namespace {
 
 // The low `bits` bits of a word, `bits` from 0 to 64.
@@ -67,7 +69,9 @@ bool map_tokens(TokenReader& r, TokenMap& map) {
         cached = (((r.window_starts | r.window_spaces) >> offset) & 1) != 0;
     }
     if (!cached) {
-        if (static_cast<std::size_t>(r.end - p) < MapBytes + WordSize) return false;
+        // Near the end of the buffer only when the text ends there, padded.
+        auto have = static_cast<std::size_t>(r.end - p);
+        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) return false;
         ByteClasses classes = Unit::classify(p);
         r.window = p;
         r.window_spaces = classes.spaces;
@@ -91,7 +95,9 @@ STATION_MEANS_HOT std::uint64_t bit_range(unsigned first, unsigned last) {
 // On from the window to the first of `starts`, a run to be mapped afresh
 // from its start, or past the window when there is none.
 STATION_MEANS_HOT void resume_after_window(TokenReader& r, const TokenMap& map, std::uint64_t starts) {
-    r.pos = const_cast<char*>(map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes));
+    const char* next = map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes);
+    // A window over the padding after the text ends at the text's end.
+    r.pos = const_cast<char*>(next < r.end ? next : r.end);
     r.window = nullptr;
 }
 

@@ -124,6 +124,7 @@ char* drop_carriage_returns(char* first, char* out, char* last) {
 // carriage returns dealt with and a Ctrl-Z ending it; gives back where the
 // piece ends, `first` when none came.
 char* read_piece(TokenReader& r, char* first, std::size_t room) {
+    r.padded = false;
     std::size_t n = fetch_bytes(r, first, room);
     if (n == 0) {
         r.text_done = true;
@@ -134,6 +135,13 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     char* joining = first_joining_return_of_unit(first, last, at_mark);
     if (at_mark) r.text_done = r.ended_at_mark = true;
     if (joining != last) last = drop_carriage_returns(first, joining, last);
+    // The last piece: blanks after it (over a Ctrl-Z and what followed it)
+    // end its last token as the end of the text does.
+    bool last_piece = at_mark || (r.memory_next ? r.memory_next == r.memory_end : r.file.at_end);
+    if (last_piece) {
+        std::memset(last, ' ', TextEndPadding);
+        r.padded = true;
+    }
     return last;
 }
 
@@ -178,7 +186,7 @@ bool refill_keeping_unread(TokenReader& r) {
 
 ReadBuffer make_read_buffer(std::size_t size) {
     ReadBuffer buffer;
-    buffer.bytes = std::make_unique_for_overwrite<char[]>(size);
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(size + TextEndPadding);
     buffer.size = size;
     return buffer;
 }

@@ -14,7 +14,12 @@
 // Large enough that reading is dominated by the bytes, not the calls.
 constexpr std::size_t ReadBufferSize = std::size_t{1} << 16;
 
-// The bytes a reader reads through; owned by the run, lent to each walk.
+// Whitespace written after the last piece of a text, past the buffer's
+// size if need be, so that the text's last records read as fast as the rest.
+constexpr std::size_t TextEndPadding = 72;
+
+// The bytes a reader reads through (with room for the padding after them);
+// owned by the run, lent to each walk.
 struct ReadBuffer {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
@@ -34,6 +39,9 @@ struct TokenReader {
     char* end = nullptr;  // end of the text in the buffer
     bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
     bool ended_at_mark = false;  // the text was ended by a Ctrl-Z byte
+    // `end` is the end of the whole text, and TextEndPadding bytes of
+    // whitespace follow it in the buffer.
+    bool padded = false;
     bool ended = true;  // a read failed or the file could not be opened
     int open_error = 0;  // why the file could not be opened, 0 if it was
     // Set to find the line of a token where a file's reading stopped: each

@@ -27,41 +27,38 @@ struct PeriodRecords {
     int count = 0;
 };
 
-// Annual sums formed side by side, each its own chain of extended additions.
-constexpr int SideBySide = 8;
-static_assert(HeldRecords % SideBySide == 0, "held records are summed in whole groups");
-
-// The sums of eight records, month by month exactly as annual_mean forms
-// each: eight chains in one loop, so that no addition waits on the one
-// before it.
-void sum_eight(const double (*months)[MonthsPerYear], double* sums) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+// The sums of `Count` records, month by month exactly as annual_mean forms
+// each: the chains of the records in one loop, so that no addition waits on
+// the one before it.
+template <int Count>
+void sum_side_by_side(const double (*months)[MonthsPerYear], double* sums) {
+    double s[Count] = {};
     for (int month = 0; month < MonthsPerYear; ++month) {
-        s0 = extended_add(s0, months[0][month]);
-        s1 = extended_add(s1, months[1][month]);
-        s2 = extended_add(s2, months[2][month]);
-        s3 = extended_add(s3, months[3][month]);
-        s4 = extended_add(s4, months[4][month]);
-        s5 = extended_add(s5, months[5][month]);
-        s6 = extended_add(s6, months[6][month]);
-        s7 = extended_add(s7, months[7][month]);
+        for (int k = 0; k < Count; ++k) s[k] = extended_add(s[k], months[k][month]);
     }
-    sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3, sums[4] = s4, sums[5] = s5, sums[6] = s6, sums[7] = s7;
+    for (int k = 0; k < Count; ++k) sums[k] = s[k];
 }
 
 // The means of the held records, written in their order.
 void put_held_means(ResultWriter& means, PeriodRecords& held) {
     // A missing month is added as +0.0, which leaves every sum as it was: a
-    // sum begun at +0.0 is never -0.0. The additions then test nothing, and
-    // the places of a group left empty add only zeros.
-    int groups = (held.count + SideBySide - 1) / SideBySide;
-    for (int i = 0; i < groups * SideBySide; ++i) {
-        for (double& month : held.months[i]) month = i < held.count && std::fabs(month) < MissingThreshold ? month : 0.0;
+    // sum begun at +0.0 is never -0.0. The additions then test nothing.
+    for (int i = 0; i < held.count; ++i) {
+        for (double& month : held.months[i]) month = std::fabs(month) < MissingThreshold ? month : 0.0;
     }
     double sums[HeldRecords];
-    for (int group = 0; group < groups; ++group)
-        sum_eight(held.months + group * SideBySide, sums + group * SideBySide);
-    for (int i = 0; i < held.count; ++i) put_integer_real_line(means, held.years[i], extended_mean_scale(sums[i]));
+    int i = 0;
+    for (; i + 8 <= held.count; i += 8) sum_side_by_side<8>(held.months + i, sums + i);
+    if (i + 4 <= held.count) {
+        sum_side_by_side<4>(held.months + i, sums + i);
+        i += 4;
+    }
+    if (i + 2 <= held.count) {
+        sum_side_by_side<2>(held.months + i, sums + i);
+        i += 2;
+    }
+    if (i < held.count) sum_side_by_side<1>(held.months + i, sums + i);
+    for (int k = 0; k < held.count; ++k) put_integer_real_line(means, held.years[k], extended_mean_scale(sums[k]));
     held.count = 0;
 }
 
