@@ -377,6 +377,86 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
     return run;
 }
 
+// The records of a walk that no year stops, as pass 1 reads them: the same
+// records as plain_records takes, found from the counts of the clean runs
+// of each window instead of run by run. The years are checked for form (a
+// clean run with no point reads as an integer) as the walk goes; only the
+// first and the last are read. The window is kept in registers, never with
+// the reader, which is left with none.
+template <class Unit>
+RecordRun plain_records_unstopped(TokenReader& r, int reals) {
+    RecordRun run;
+    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    const int tokens = reals + 1;  // of each record, its integer first
+    r.window = nullptr;
+    const char* p = r.pos;  // the window: from where the token rules would read
+    char* record_start = r.pos;
+    int taken = 0;  // tokens of the current record taken: 0, its integer is next
+    const char* year = nullptr;  // the integer of the current record
+    unsigned year_length = 0;
+    const char* last_year = nullptr;  // the integer of the last record taken
+    unsigned last_year_length = 0;
+    for (;;) {
+        auto have = static_cast<std::size_t>(r.end - p);
+        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) break;
+        ByteClasses classes = Unit::classify(p);
+        std::uint64_t starts = 0;
+        std::uint64_t spoilt = 0;
+        mark_windows_bytes(classes, starts, spoilt);
+        std::uint64_t runs = ~classes.spaces;
+        std::uint64_t ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+        if (ends == 0) {
+            // A run longer than the window is the token rules' to read.
+            if ((starts & 1) != 0) break;
+            const char* next = p + (starts != 0 ? std::countr_zero(starts) : MapBytes);
+            p = next < r.end ? next : r.end;
+            continue;
+        }
+        std::uint64_t clean =
+            spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt))) : ends;
+        // The k-th clean end closes the k-th run of the window (from 1), which
+        // starts at the k-th start: the window begins on a run or a blank.
+        int count = Unit::count_bits(clean);
+        int used = 0;
+        bool stopped = false;
+        while (used < count) {
+            if (taken == 0) {
+                ++used;
+                auto first = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(starts, used, fast_deposit)));
+                auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean, used, fast_deposit)));
+                if ((classes.points & bit_range(first, last)) != 0) {
+                    stopped = true;
+                    break;
+                }
+                year = p + first;
+                year_length = last - first + 1;
+                taken = 1;
+            }
+            int need = tokens - taken;
+            if (count - used < need) {
+                taken += count - used;
+                used = count;
+                break;
+            }
+            used += need;
+            auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean, used, fast_deposit)));
+            record_start = const_cast<char*>(p + last + 1);
+            if (run.count++ == 0) plain_int_value(year, year_length, run.first);
+            last_year = year;
+            last_year_length = year_length;
+            taken = 0;
+        }
+        if (stopped || clean != ends) break;  // the record holding a spoilt run is left whole
+        // On to the run that goes past the window, or past it.
+        std::uint64_t rest = starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(ends)));
+        const char* next = p + (rest != 0 ? std::countr_zero(rest) : MapBytes);
+        p = next < r.end ? next : r.end;
+    }
+    r.pos = record_start;
+    if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);
+    return run;
+}
+
 // Each unit's paths, with everything they call inlined into them (and so,
 // for AVX2, compiled for the unit).
 #if defined(__GNUC__)
@@ -389,6 +469,7 @@ template <class Unit>
 struct PlainPaths {
     STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low,
                                                 std::int32_t stop_high) {
+        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
         return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
     }
     STATION_MEANS_FLAT static RecordRun kept_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
@@ -406,6 +487,7 @@ struct PlainPaths {
 // inlined into them is compiled for the unit.
 STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals,
                                                                     std::int32_t stop_low, std::int32_t stop_high) {
+    if (stop_low > stop_high) return plain_records_unstopped<Avx2Bytes>(r, reals);
     return plain_records<Avx2Bytes, false>(r, reals, stop_low, stop_high, nullptr);
 }
 STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_kept_records(TokenReader& r, int reals, std::int32_t low,
