@@ -280,42 +280,52 @@ STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint3
 
 // With Keep, a record whose integer lies in `low` to `high` is kept, its
 // reals converted, instead of ending the run; without, it ends the run.
+// Window by window: the clean runs that end in it are counted off record by
+// record, a kept record's run by run. A record not taken whole is left, from
+// its start, to the token rules. The window is kept in registers, never with
+// the reader, which is left with none.
 template <class Unit, bool Keep>
 RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high, KeptRecords* kept) {
     RecordRun run;
-    // Window by window: the clean runs that end in it are counted off record
-    // by record. A record not taken whole is left, from its start, to the
-    // token rules; the marks kept for the window stay true for any run start
-    // or blank inside it, so going back there is safe.
+    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    r.window = nullptr;
+    const char* p = r.pos;  // the window: from where the token rules would read
     char* record_start = r.pos;
     int left = 0;  // runs of the current record still to come; 0: its integer is next
     std::int32_t leading = 0;  // the integer of the current record
     // A record being kept: its runs held as words until the record is whole,
     // so that a record left to the token rules has written nothing.
     bool keeping = false;
-    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
     std::uint64_t words[Keep ? MaxKeptReals : 1];
     std::uint32_t lengths[Keep ? MaxKeptReals : 1];
-    TokenMap map;
-    while (map_tokens<Unit>(r, map)) {
-        std::uint64_t starts = map.starts;
-        std::uint64_t ends = map.ends;
+    for (;;) {
+        auto have = static_cast<std::size_t>(r.end - p);
+        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) break;
+        ByteClasses classes = Unit::classify(p);
+        std::uint64_t starts = 0;
+        std::uint64_t spoilt = 0;
+        mark_windows_bytes(classes, starts, spoilt);
+        std::uint64_t runs = ~classes.spaces;
+        std::uint64_t ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+        std::uint64_t all_starts = starts;
         if (ends == 0) {
-            if (!pass_window_without_ends(r, map)) break;
+            // A run longer than the window is the token rules' to read.
+            if ((starts & 1) != 0) break;
+            const char* next = p + (starts != 0 ? std::countr_zero(starts) : MapBytes);
+            p = next < r.end ? next : r.end;
             continue;
         }
         // Runs ending before the first spoilt byte are clean; the one holding
         // it, and all after, are not.
         std::uint64_t clean =
-            map.spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(map.spoilt)))
-                            : ends;
-        std::uint64_t clean_ends = clean;
+            spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt))) : ends;
+        std::uint64_t clean_ends = clean;  // those not taken yet, and their starts
         while (clean_ends != 0) {
             unsigned last = 0;
             if (left == 0) {
                 unsigned first = static_cast<unsigned>(std::countr_zero(starts));
                 last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                if (!plain_int_value(map.base + first, last - first + 1, leading)) {
+                if (!plain_int_value(p + first, last - first + 1, leading)) {
                     r.pos = record_start;
                     return run;
                 }
@@ -336,10 +346,9 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
                     last = static_cast<unsigned>(std::countr_zero(clean_ends));
                     starts &= starts - 1;
                     clean_ends &= clean_ends - 1;
-                    unsigned length = last - start + 1;
                     int i = reals - left;
-                    words[i] = load_word(map.base + start);
-                    lengths[i] = length;
+                    words[i] = load_word(p + start);
+                    lengths[i] = last - start + 1;
                     --left;
                 }
                 if (left > 0) break;
@@ -358,10 +367,11 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
             }
             // The record is whole, its last run ending at `last`.
             add_records(run, RecordRun{1, leading, leading});
-            record_start = const_cast<char*>(map.base + last + 1);
+            record_start = const_cast<char*>(p + last + 1);
             if constexpr (Keep) {
                 if (keeping) {
-                    plain_values<Unit>(words, lengths, reals, kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
+                    plain_values<Unit>(words, lengths, reals,
+                                       kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
                     kept->keys[kept->count] = leading;
                     if (++kept->count == kept->capacity) {
                         r.pos = record_start;
@@ -371,7 +381,10 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
             }
         }
         if (clean != ends) break;  // a spoilt run ends here: its record is left whole
-        leave_window(r, map, static_cast<unsigned>(63 - std::countl_zero(ends)));
+        // On to the run that goes past the window, or past it.
+        std::uint64_t rest = all_starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(ends)));
+        const char* next = p + (rest != 0 ? std::countr_zero(rest) : MapBytes);
+        p = next < r.end ? next : r.end;
     }
     r.pos = record_start;
     return run;
