@@ -98,6 +98,25 @@ TEST(RealText, AgreesWithPrintfNearMidpointsAndPowersOfTen) {
     }
 }
 
+// Six digits at every place a fixed form can put the point, and beyond it
+// in scientific form: the digits are cut and put together word-wise, so each
+// count of trailing zeros must meet each place of the point.
+TEST(RealText, AgreesWithPrintfForSixDigitsAtEveryPlaceOfThePoint) {
+    for (int exponent = -6; exponent <= 7; ++exponent) {
+        // The usual means (exponents 0 and -1) densely, the rest sampled.
+        int stride = exponent == 0 || exponent == -1 ? 7 : 97;
+        for (int digits = 100000; digits <= 999999; digits += stride) {
+            for (int zeros : {0, 1, 2, 3, 4, 5}) {
+                int rounded = digits;
+                for (int z = 0; z < zeros; ++z) rounded = rounded / 10 * 10;
+                double v = rounded * std::pow(10.0, exponent - 5);
+                ASSERT_EQ(real_string(v), printf_string(v)) << std::hexfloat << v;
+                ASSERT_EQ(real_string(-v), printf_string(-v)) << std::hexfloat << v;
+            }
+        }
+    }
+}
+
 TEST(IntegerText, PlainDecimal) {
     const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},         {7, "7"},          {-7, "-7"},
                                                           {1990, "1990"},   {-1990, "-1990"},  {2147483647, "2147483647"},

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Extended-precision steps of the annual mean.
 //
 // The annual sum is built month by month; each addition is carried out in
@@ -47,19 +51,22 @@ double soft_extended_mean_scale(double sum);
 // the x87 path is used; nothing elsewhere. Called once before the means.
 void prepare_extended_precision();
 
-// Whether (extended)sum + (extended)value is exact: when one is zero, or
-// both are normal and their exponents differ by at most 10, the exact sum
-// is a multiple of the smaller one's unit and below 2^(d + 54) of it, d the
-// difference, so it has at most 64 significant bits. Rounding it to double
-// is then a plain double addition's one rounding.
+// Whether (extended)sum + (extended)value is surely exact: when one is zero
+// and the other finite, or both are normal and each is less than 2^10 times
+// the other, so that their exponents differ by at most 10. Their exact sum
+// is then a multiple of the smaller one's unit and below 2^(d + 54) of it,
+// d the difference, so it has at most 64 significant bits; rounding it to
+// double is a plain double addition's one rounding. Written without
+// branches, so that several sums can be judged at once.
 inline bool extended_sum_is_exact(double sum, double value) {
-    std::uint64_t a = std::bit_cast<std::uint64_t>(sum);
-    std::uint64_t b = std::bit_cast<std::uint64_t>(value);
-    if ((a << 1) == 0 || (b << 1) == 0) return true;
-    std::uint64_t ea = (a >> 52) & 0x7FF;
-    std::uint64_t eb = (b >> 52) & 0x7FF;
-    // Normal: exponent fields 1 to 0x7FE; the difference from -10 to 10.
-    return ea - 1 < 0x7FE && eb - 1 < 0x7FE && ea - eb + 10 <= 20;
+    constexpr double Near = 1024.0;  // 2^10
+    double a = sum < 0 ? -sum : sum;
+    double b = value < 0 ? -value : value;
+    bool finite = (a <= std::numeric_limits<double>::max()) & (b <= std::numeric_limits<double>::max());
+    bool zero = (a == 0.0) | (b == 0.0);
+    bool near = (a < Near * b) & (b < Near * a) & (a >= std::numeric_limits<double>::min()) &
+                (b >= std::numeric_limits<double>::min());
+    return finite & (zero | near);
 }
 
 // (double)((extended)sum + (extended)value); inline, as it runs for every
@@ -72,6 +79,34 @@ inline double extended_add(double sum, double value) {
     } else {
         return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
     }
+}
+
+// Two chains at once: sums[k] = extended_add(sums[k], values[k]) for k 0
+// and 1, judged and added two at a time by the vector unit where there is
+// one.
+inline void extended_add_two(double* sums, const double* values) {
+#if defined(__SSE2__)
+    const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d near = _mm_set1_pd(1024.0);
+    __m128d s = _mm_loadu_pd(sums);
+    __m128d v = _mm_loadu_pd(values);
+    __m128d a = _mm_and_pd(s, magnitude_bits);
+    __m128d b = _mm_and_pd(v, magnitude_bits);
+    __m128d zero = _mm_setzero_pd();
+    __m128d finite = _mm_and_pd(_mm_cmple_pd(a, _mm_set1_pd(std::numeric_limits<double>::max())),
+                                _mm_cmple_pd(b, _mm_set1_pd(std::numeric_limits<double>::max())));
+    __m128d either_zero = _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_cmpeq_pd(b, zero));
+    __m128d normal = _mm_set1_pd(std::numeric_limits<double>::min());
+    __m128d close = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(a, _mm_mul_pd(near, b)), _mm_cmplt_pd(b, _mm_mul_pd(near, a))),
+                               _mm_and_pd(_mm_cmpge_pd(a, normal), _mm_cmpge_pd(b, normal)));
+    __m128d exact = _mm_and_pd(finite, _mm_or_pd(either_zero, close));
+    if (_mm_movemask_pd(exact) == 3) {
+        _mm_storeu_pd(sums, _mm_add_pd(s, v));
+        return;
+    }
+#endif
+    sums[0] = extended_add(sums[0], values[0]);
+    sums[1] = extended_add(sums[1], values[1]);
 }
 
 // (double)((extended)sum * MeanFactor)

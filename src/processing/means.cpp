@@ -34,7 +34,11 @@ template <int Count>
 void sum_side_by_side(const double (*months)[MonthsPerYear], double* sums) {
     double s[Count] = {};
     for (int month = 0; month < MonthsPerYear; ++month) {
-        for (int k = 0; k < Count; ++k) s[k] = extended_add(s[k], months[k][month]);
+        double v[Count];
+        for (int k = 0; k < Count; ++k) v[k] = months[k][month];
+        int k = 0;
+        for (; k + 2 <= Count; k += 2) extended_add_two(s + k, v + k);
+        if (k < Count) s[k] = extended_add(s[k], v[k]);
     }
     for (int k = 0; k < Count; ++k) sums[k] = s[k];
 }

@@ -2,8 +2,8 @@
 // fixed or scientific form as the magnitude asks, trailing zeros removed.
 #include "processing/text_form.h"
 
+#include <bit>
 #include <charconv>
-
 #include <cmath>
 #include <cstring>
 
@@ -56,20 +56,36 @@ bool six_digits(double magnitude, std::uint32_t& digits, int& exponent) {
     return false;
 }
 
+// Eight bytes of text at `out`, the first in the lowest byte of `bytes`;
+// the text has room for them past any form's end.
+void store_eight(char* out, std::uint64_t bytes) {
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// The low `count` bytes of a word, `count` from 0 to 7.
+std::uint64_t low_bytes(std::uint64_t word, int count) { return word & ((std::uint64_t{1} << (8 * count)) - 1); }
+
 // The text of six digits with the decimal exponent of the first, as general
 // notation writes it: fixed form for exponents from -4 to 5, scientific
-// otherwise, trailing zeros and a bare point removed.
+// otherwise, trailing zeros and a bare point removed. The digits are formed
+// as the bytes of one word, and the fixed forms are put together from it.
 std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char* text) {
-    char d[SignificantDigits];
+    std::uint64_t word = 0;  // the first digit in the lowest byte
     for (int i = SignificantDigits - 1; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + digits % 10);
+        word |= static_cast<std::uint64_t>('0' + digits % 10) << (8 * i);
         digits /= 10;
     }
-    int kept = SignificantDigits;
-    while (kept > 1 && d[kept - 1] == '0') --kept;
+    // Trailing zeros are the word's top digit bytes that are '0'; the first
+    // digit never is.
+    constexpr std::uint64_t Zeros = 0x303030303030u;
+    int kept = SignificantDigits - std::countl_zero((word ^ Zeros) << 16) / 8;
+    std::uint64_t significant = low_bytes(word, kept);
     char* out = text;
     if (negative) *out++ = '-';
     if (exponent < -4 || exponent >= SignificantDigits) {
+        char d[8];
+        store_eight(d, significant);
         *out++ = d[0];
         if (kept > 1) {
             *out++ = '.';
@@ -84,18 +100,20 @@ std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char
         *out++ = static_cast<char>('0' + e % 10);
     } else if (exponent >= 0) {
         int whole = exponent + 1;
-        std::memcpy(out, d, static_cast<std::size_t>(whole));
-        out += whole;
         if (kept > whole) {
-            *out++ = '.';
-            std::memcpy(out, d + whole, static_cast<std::size_t>(kept - whole));
-            out += kept - whole;
+            // The point after the whole digits, the rest moved up past it.
+            std::uint64_t fraction = (significant >> (8 * whole)) << (8 * (whole + 1));
+            store_eight(out, low_bytes(word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction);
+            out += kept + 1;
+        } else {
+            store_eight(out, low_bytes(word, whole));
+            out += whole;
         }
     } else {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i) *out++ = '0';
-        std::memcpy(out, d, static_cast<std::size_t>(kept));
+        constexpr std::uint64_t ZeroPoint = 0x303030303030'2E30u;  // "0.000000"
+        store_eight(out, ZeroPoint);
+        out += 2 + (-exponent - 1);
+        store_eight(out, significant);
         out += kept;
     }
     return static_cast<std::size_t>(out - text);
