@@ -97,6 +97,20 @@ struct Avx2Bytes {
         return c;
     }
 
+    // 10^f for each lane's count f of digits after the point (0 to 7), by
+    // two permutes of the first eight exact powers instead of a gather: the
+    // two halves of each double picked by their own index.
+    STATION_MEANS_AVX2_TARGET static __m256d power_of_ten(__m256i fraction) {
+        const __m256i low_powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ExactPowersOfTen));
+        const __m256i high_powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ExactPowersOfTen + 4));
+        __m256i twice = _mm256_slli_epi64(fraction, 1);
+        __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
+        __m256i low = _mm256_permutevar8x32_epi32(low_powers, halves);
+        __m256i high = _mm256_permutevar8x32_epi32(high_powers, halves);
+        __m256i from_high = _mm256_cmpgt_epi64(fraction, _mm256_set1_epi64x(3));
+        return _mm256_castsi256_pd(_mm256_blendv_epi8(low, high, from_high));
+    }
+
     // Four clean runs of at most eight bytes (each the low bytes of a word,
     // `lengths` bytes long) converted at once, exactly as plain_value
     // converts each: the same digit values, the same point taken out, the
@@ -140,7 +154,7 @@ struct Avx2Bytes {
             _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
         __m128i low_halves =
             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(eight, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-        __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(low_halves), _mm256_i64gather_pd(ExactPowersOfTen, fraction, 8));
+        __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(low_halves), power_of_ten(fraction));
         __m256d sign_bit = _mm256_castsi256_pd(_mm256_slli_epi64(negative, 63));
         _mm256_storeu_pd(out, _mm256_or_pd(v, sign_bit));
     }
