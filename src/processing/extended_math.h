@@ -56,17 +56,15 @@ void prepare_extended_precision();
 // the other, so that their exponents differ by at most 10. Their exact sum
 // is then a multiple of the smaller one's unit and below 2^(d + 54) of it,
 // d the difference, so it has at most 64 significant bits; rounding it to
-// double is a plain double addition's one rounding. Written without
-// branches, so that several sums can be judged at once.
+// double is a plain double addition's one rounding.
 inline bool extended_sum_is_exact(double sum, double value) {
     constexpr double Near = 1024.0;  // 2^10
     double a = sum < 0 ? -sum : sum;
     double b = value < 0 ? -value : value;
-    bool finite = (a <= std::numeric_limits<double>::max()) & (b <= std::numeric_limits<double>::max());
-    bool zero = (a == 0.0) | (b == 0.0);
-    bool near = (a < Near * b) & (b < Near * a) & (a >= std::numeric_limits<double>::min()) &
-                (b >= std::numeric_limits<double>::min());
-    return finite & (zero | near);
+    if (!(a <= std::numeric_limits<double>::max() && b <= std::numeric_limits<double>::max())) return false;
+    if (a == 0.0 || b == 0.0) return true;
+    return a < Near * b && b < Near * a && a >= std::numeric_limits<double>::min() &&
+           b >= std::numeric_limits<double>::min();
 }
 
 // (double)((extended)sum + (extended)value); inline, as it runs for every
@@ -82,8 +80,8 @@ inline double extended_add(double sum, double value) {
 }
 
 // Two chains at once: sums[k] = extended_add(sums[k], values[k]) for k 0
-// and 1, judged and added two at a time by the vector unit where there is
-// one.
+// and 1, judged as extended_sum_is_exact judges and added two at a time by
+// the vector unit where there is one.
 inline void extended_add_two(double* sums, const double* values) {
 #if defined(__SSE2__)
     const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
