@@ -70,6 +70,25 @@ STATION_MEANS_HOT std::uint64_t non_digit_bytes(std::uint64_t values) {
     return (((values & ~TopBits) + EveryByte * (0x80 - 10)) | values) & TopBits;
 }
 
+// The end of the run of digits from `p`, eight bytes at a time where the
+// words are little-endian: a long number costs a step a word, not a byte.
+inline const char* digit_run_end(const char* p, const char* last) {
+    if constexpr (WordScan) {
+        while (last - p >= static_cast<std::ptrdiff_t>(WordSize) &&
+               non_digit_bytes(load_word(p) ^ (EveryByte * '0')) == 0)
+            p += WordSize;
+    }
+    while (p < last && static_cast<unsigned char>(*p - '0') < 10) ++p;
+    return p;
+}
+
+// The end of the run of '0' digits from `p`, eight bytes at a time.
+inline const char* zero_run_end(const char* p, const char* last) {
+    while (last - p >= static_cast<std::ptrdiff_t>(WordSize) && load_word(p) == EveryByte * '0') p += WordSize;
+    while (p < last && *p == '0') ++p;
+    return p;
+}
+
 // Marks the bytes that keep their run from being one plain number: any byte
 // but a digit, point or sign; a sign not first in its run or with no byte
 // joined after it; a point that is a run's only digitless content; a second

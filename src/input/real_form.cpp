@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "input/byte_classes.h"
+
 namespace {
 
 // Beyond this the explicit exponent only says "huge": the value is already
@@ -42,10 +44,7 @@ void keep_fraction_digit(RealDigits& d, char c) {
 
 // The end of the run of digits from `p`: a real of many digits is taken run
 // by run, not state by state.
-const char* digits_end(const char* p, const char* last) {
-    while (p < last && is_digit(*p)) ++p;
-    return p;
-}
+const char* digits_end(const char* p, const char* last) { return digit_run_end(p, last); }
 
 bool any_nonzero(const char* p, const char* run) {
     for (; p < run; ++p)

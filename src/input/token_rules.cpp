@@ -15,6 +15,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "input/byte_classes.h"
 #include "input/real_form.h"
 #include "input/record_runs.h"
 #include "input/text_buffer.h"
@@ -113,8 +114,16 @@ bool read_int(TokenReader& r, std::int32_t& value) {
     std::uint64_t magnitude = 0;
     for (;;) {
         while (r.pos < r.end && is_digit(*r.pos)) {
-            if (magnitude <= Limit) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*r.pos - '0');
-            ++r.pos;
+            // Leading zeros, and the digits of a value already too large,
+            // leave the value as it is: passed a word at a time.
+            if (magnitude == 0 && *r.pos == '0') {
+                r.pos = const_cast<char*>(zero_run_end(r.pos, r.end));
+            } else if (magnitude > Limit) {
+                r.pos = const_cast<char*>(digit_run_end(r.pos, r.end));
+            } else {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*r.pos - '0');
+                ++r.pos;
+            }
         }
         if (r.pos < r.end || !refill(r)) break;
     }
