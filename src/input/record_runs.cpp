@@ -8,16 +8,22 @@
 //
 // Keeps: the window kept with the reader (window, window_starts,
 // window_spaces, window_spoilt) is used again only while the read position
-// lies inside it on the first byte of a run or on whitespace; every path
-// here leaves the position so, or clears the window. A path that cannot take
-// a token leaves the read position where the token rules are to start: the
-// token's first byte, or for a record the first byte of its year.
+// lies inside it on the first byte of a run or on whitespace;
+// every path here leaves the position so, or clears the window (the runs of
+// records hold their windows in registers and leave the reader none). A
+// path that cannot take a token leaves the read position where the token
+// rules are to start: the token's first byte, or for a record the first
+// byte of its year. A kept record's values are written only once the
+// record is whole.
 // Relies on: a run longer than eight bytes is marked spoilt from its ninth
 // byte (byte_classes.h), so a second point is sought only seven bytes on and
-// every clean run fits one eight-byte word; the window is classified only
-// with 64 + 8 bytes of text before r.end, so a word load from a clean run's
-// start never leaves the text; the buffer stage has already taken every
-// carriage return out of tokens.
+// every clean run fits one eight-byte word; a window starts where the token
+// rules would start reading, so the k-th run that ends in it is the one of
+// its k-th start; the window is classified only with 64 + 8 bytes after its
+// start in the buffer, of text or of the blanks written after the text's
+// last piece, so a word load from a clean run's start never leaves the
+// buffer and blanks end the last token as the end of the text does; the
+// buffer stage has already taken every carriage return out of tokens.
 #include "input/record_runs.h"
 
 #include <bit>

@@ -10,6 +10,8 @@
 // made for the old bytes say nothing of the new. With `count_lines` set,
 // `line_feeds_before` counts the line feeds of all the text before the
 // buffer's first byte (carriage returns taken out never are line feeds).
+// After the last piece of the text, TextEndPadding blanks follow `end` in
+// the buffer, and `padded` says so.
 // Relies on: the buffer is the reader's alone between refills; a stage that
 // keeps pointers into it drops them when it refills.
 #pragma once
