@@ -8,9 +8,9 @@
 //
 // Keeps: the window kept with the reader (window, window_starts,
 // window_spaces, window_spoilt) is used again only while the read position
-// lies inside it on the first byte of a run or on whitespace;
-// every path here leaves the position so, or clears the window (the runs of
-// records hold their windows in registers and leave the reader none). A
+// lies inside it on the first byte of a run or on whitespace; every path
+// here leaves the position so, or clears the window (the runs of records
+// hold their windows in registers and leave the reader none). A
 // path that cannot take a token leaves the read position where the token
 // rules are to start: the token's first byte, or for a record the first
 // byte of its year. A kept record's values are written only once the
