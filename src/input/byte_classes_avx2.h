@@ -53,6 +53,7 @@ inline constexpr ShuffleTable SignOrPointTable = shuffle_table("+-.");
 struct Avx2Bytes {
     static constexpr bool ConvertsFourAtOnce = true;
     static constexpr bool DepositsBits = true;
+    static constexpr bool SeesLineEndReturns = true;
 
     // The bytes of `x` that the table gives back unchanged.
     STATION_MEANS_AVX2_TARGET static __m256i members(__m256i x, const ShuffleTable& table) {
@@ -84,6 +85,20 @@ struct Avx2Bytes {
         }
         c.signs = signs_or_points & ~c.points;
         return c;
+    }
+
+    // Whether the 64 bytes from `p` hold no Ctrl-Z and no carriage return
+    // but those right before a line feed (the byte after them, p[64], too):
+    // the usual window of a file with CR LF line ends. Reads 65 bytes.
+    STATION_MEANS_AVX2_TARGET static bool only_line_end_returns(const char* p) {
+        std::uint64_t others = 0;
+        for (unsigned at = 0; at < MapBytes; at += 32) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 1));
+            __m256i lone = _mm256_andnot_si256(equal(next, '\n'), equal(x, '\r'));
+            others |= bits_of(_mm256_or_si256(lone, equal(x, '\x1a')), at);
+        }
+        return others == 0;
     }
 
     STATION_MEANS_AVX2_TARGET static ReturnClasses classify_returns(const char* p) {

@@ -15,6 +15,7 @@
 struct Sse2Bytes {
     static constexpr bool ConvertsFourAtOnce = false;
     static constexpr bool DepositsBits = false;
+    static constexpr bool SeesLineEndReturns = false;
 
     // The six whitespace bytes: a space, or 0x09 to 0x0D.
     STATION_MEANS_HOT static __m128i spaces_of(__m128i x) {

@@ -30,6 +30,7 @@ STATION_MEANS_HOT std::uint64_t gather_top_bits(std::uint64_t top) { return ((to
 struct SwarBytes {
     static constexpr bool ConvertsFourAtOnce = false;
     static constexpr bool DepositsBits = false;
+    static constexpr bool SeesLineEndReturns = false;
 
     // The top bits of a word's bytes gathered, placed at `shift` in a window's bits.
     STATION_MEANS_HOT static std::uint64_t bits_of(std::uint64_t top, unsigned shift) {

@@ -59,6 +59,11 @@ template <class Unit>
 char* first_joining_return(char* first, char*& last, bool& text_ends) {
     char* p = first;
     for (; WordScan && last - p >= static_cast<std::ptrdiff_t>(MapBytes); p += MapBytes) {
+        // The usual window, every carriage return before a line feed, is
+        // passed at one look (the byte after it must be text, too).
+        if constexpr (Unit::SeesLineEndReturns) {
+            if (last - p > static_cast<std::ptrdiff_t>(MapBytes) && Unit::only_line_end_returns(p)) continue;
+        }
         ReturnClasses c = Unit::classify_returns(p);
         std::uint64_t returns = c.returns;
         if (c.ends != 0) {
