@@ -42,10 +42,6 @@ void keep_fraction_digit(RealDigits& d, char c) {
     }
 }
 
-// The end of the run of digits from `p`: a real of many digits is taken run
-// by run, not state by state.
-const char* digits_end(const char* p, const char* last) { return digit_run_end(p, last); }
-
 bool any_nonzero(const char* p, const char* run) {
     for (; p < run; ++p)
         if (*p != '0') return true;
@@ -80,7 +76,8 @@ const char* scan_real_bytes(RealScan& scan, const char* p, const char* last) {
         switch (scan.part) {
         case RealPart::Mantissa:
             if (is_digit(c)) {
-                const char* run = digits_end(p, last);
+                // A real of many digits is taken run by run, not state by state.
+                const char* run = digit_run_end(p, last);
                 if (keep) keep_mantissa_digits(*keep, p, run);
                 scan.mantissa_digits += static_cast<std::uint64_t>(run - p);
                 p = run;
@@ -96,7 +93,7 @@ const char* scan_real_bytes(RealScan& scan, const char* p, const char* last) {
             break;
         case RealPart::Fraction:
             if (is_digit(c)) {
-                const char* run = digits_end(p, last);
+                const char* run = digit_run_end(p, last);
                 if (keep) keep_fraction_digits(*keep, p, run);
                 scan.mantissa_digits += static_cast<std::uint64_t>(run - p);
                 p = run;

@@ -63,6 +63,21 @@ struct TokenMap {
     std::uint64_t spoilt;
 };
 
+// Whether a window can be classified at `p`: the 64 + 8 bytes from it are
+// text, or the text ends among them and the blanks after it are written.
+STATION_MEANS_HOT bool window_fits(const TokenReader& r, const char* p) {
+    auto have = static_cast<std::size_t>(r.end - p);
+    return have != 0 && (have >= MapBytes + WordSize || r.padded);
+}
+
+// From a window at `p` on to the first of `starts`, a run to be read from
+// its start, or past the window when there is none; a window over the
+// blanks after the text ends at the text's end.
+STATION_MEANS_HOT const char* next_window(const TokenReader& r, const char* p, std::uint64_t starts) {
+    const char* next = p + (starts != 0 ? std::countr_zero(starts) : MapBytes);
+    return next < r.end ? next : r.end;
+}
+
 template <class Unit>
 bool map_tokens(TokenReader& r, TokenMap& map) {
     const char* p = r.pos;
@@ -75,9 +90,7 @@ bool map_tokens(TokenReader& r, TokenMap& map) {
         cached = (((r.window_starts | r.window_spaces) >> offset) & 1) != 0;
     }
     if (!cached) {
-        // Near the end of the buffer only when the text ends there, padded.
-        auto have = static_cast<std::size_t>(r.end - p);
-        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) return false;
+        if (!window_fits(r, p)) return false;
         ByteClasses classes = Unit::classify(p);
         r.window = p;
         r.window_spaces = classes.spaces;
@@ -101,9 +114,7 @@ STATION_MEANS_HOT std::uint64_t bit_range(unsigned first, unsigned last) {
 // On from the window to the first of `starts`, a run to be mapped afresh
 // from its start, or past the window when there is none.
 STATION_MEANS_HOT void resume_after_window(TokenReader& r, const TokenMap& map, std::uint64_t starts) {
-    const char* next = map.base + (starts != 0 ? std::countr_zero(starts) : MapBytes);
-    // A window over the padding after the text ends at the text's end.
-    r.pos = const_cast<char*>(next < r.end ? next : r.end);
+    r.pos = const_cast<char*>(next_window(r, map.base, starts));
     r.window = nullptr;
 }
 
@@ -249,6 +260,32 @@ bool plain_int(TokenReader& r, std::int32_t& value) {
     return true;
 }
 
+// One window of a run of records, classified from where the token rules
+// would start reading, so that the k-th run that ends in it is the one of
+// its k-th start.
+struct RecordWindow {
+    std::uint64_t starts;  // where runs start
+    std::uint64_t ends;    // where the runs that end inside the window end
+    std::uint64_t clean;   // the ends of those before the first spoilt byte
+    std::uint64_t points;
+};
+
+template <class Unit>
+STATION_MEANS_HOT RecordWindow record_window(const char* p) {
+    ByteClasses classes = Unit::classify(p);
+    RecordWindow w;
+    std::uint64_t spoilt = 0;
+    mark_windows_bytes(classes, w.starts, spoilt);
+    std::uint64_t runs = ~classes.spaces;
+    w.ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+    // Runs ending before the first spoilt byte are clean; the one holding
+    // it, and all after, are not.
+    w.clean = spoilt != 0 ? w.ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt)))
+                          : w.ends;
+    w.points = classes.points;
+    return w;
+}
+
 // The `n`-th lowest set bit of `bits` (n from 1, at most their count) in
 // the lowest set bit of the result: by one bit deposit where the unit has a
 // quick one, else by clearing the bits below it one by one.
@@ -304,28 +341,16 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
     bool keeping = false;
     std::uint64_t words[Keep ? MaxKeptReals : 1];
     std::uint32_t lengths[Keep ? MaxKeptReals : 1];
-    for (;;) {
-        auto have = static_cast<std::size_t>(r.end - p);
-        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) break;
-        ByteClasses classes = Unit::classify(p);
-        std::uint64_t starts = 0;
-        std::uint64_t spoilt = 0;
-        mark_windows_bytes(classes, starts, spoilt);
-        std::uint64_t runs = ~classes.spaces;
-        std::uint64_t ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
-        std::uint64_t all_starts = starts;
-        if (ends == 0) {
+    while (window_fits(r, p)) {
+        RecordWindow w = record_window<Unit>(p);
+        if (w.ends == 0) {
             // A run longer than the window is the token rules' to read.
-            if ((starts & 1) != 0) break;
-            const char* next = p + (starts != 0 ? std::countr_zero(starts) : MapBytes);
-            p = next < r.end ? next : r.end;
+            if ((w.starts & 1) != 0) break;
+            p = next_window(r, p, w.starts);
             continue;
         }
-        // Runs ending before the first spoilt byte are clean; the one holding
-        // it, and all after, are not.
-        std::uint64_t clean =
-            spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt))) : ends;
-        std::uint64_t clean_ends = clean;  // those not taken yet, and their starts
+        std::uint64_t clean_ends = w.clean;  // those not taken yet, and their starts
+        std::uint64_t starts = w.starts;
         while (clean_ends != 0) {
             unsigned last = 0;
             if (left == 0) {
@@ -386,11 +411,9 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
                 }
             }
         }
-        if (clean != ends) break;  // a spoilt run ends here: its record is left whole
+        if (w.clean != w.ends) break;  // a spoilt run ends here: its record is left whole
         // On to the run that goes past the window, or past it.
-        std::uint64_t rest = all_starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(ends)));
-        const char* next = p + (rest != 0 ? std::countr_zero(rest) : MapBytes);
-        p = next < r.end ? next : r.end;
+        p = next_window(r, p, w.starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(w.ends))));
     }
     r.pos = record_start;
     return run;
@@ -415,35 +438,25 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     unsigned year_length = 0;
     const char* last_year = nullptr;  // the integer of the last record taken
     unsigned last_year_length = 0;
-    for (;;) {
-        auto have = static_cast<std::size_t>(r.end - p);
-        if (have == 0 || (have < MapBytes + WordSize && !r.padded)) break;
-        ByteClasses classes = Unit::classify(p);
-        std::uint64_t starts = 0;
-        std::uint64_t spoilt = 0;
-        mark_windows_bytes(classes, starts, spoilt);
-        std::uint64_t runs = ~classes.spaces;
-        std::uint64_t ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
-        if (ends == 0) {
+    while (window_fits(r, p)) {
+        RecordWindow w = record_window<Unit>(p);
+        if (w.ends == 0) {
             // A run longer than the window is the token rules' to read.
-            if ((starts & 1) != 0) break;
-            const char* next = p + (starts != 0 ? std::countr_zero(starts) : MapBytes);
-            p = next < r.end ? next : r.end;
+            if ((w.starts & 1) != 0) break;
+            p = next_window(r, p, w.starts);
             continue;
         }
-        std::uint64_t clean =
-            spoilt != 0 ? ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt))) : ends;
         // The k-th clean end closes the k-th run of the window (from 1), which
         // starts at the k-th start: the window begins on a run or a blank.
-        int count = Unit::count_bits(clean);
+        int count = Unit::count_bits(w.clean);
         int used = 0;
         bool stopped = false;
         while (used < count) {
             if (taken == 0) {
                 ++used;
-                auto first = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(starts, used, fast_deposit)));
-                auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean, used, fast_deposit)));
-                if ((classes.points & bit_range(first, last)) != 0) {
+                auto first = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.starts, used, fast_deposit)));
+                auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
+                if ((w.points & bit_range(first, last)) != 0) {
                     stopped = true;
                     break;
                 }
@@ -458,18 +471,16 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
                 break;
             }
             used += need;
-            auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean, used, fast_deposit)));
+            auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
             record_start = const_cast<char*>(p + last + 1);
             if (run.count++ == 0) plain_int_value(year, year_length, run.first);
             last_year = year;
             last_year_length = year_length;
             taken = 0;
         }
-        if (stopped || clean != ends) break;  // the record holding a spoilt run is left whole
+        if (stopped || w.clean != w.ends) break;  // the record holding a spoilt run is left whole
         // On to the run that goes past the window, or past it.
-        std::uint64_t rest = starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(ends)));
-        const char* next = p + (rest != 0 ? std::countr_zero(rest) : MapBytes);
-        p = next < r.end ? next : r.end;
+        p = next_window(r, p, w.starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(w.ends))));
     }
     r.pos = record_start;
     if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);

@@ -13,10 +13,10 @@ bool in_period(const RunParameters& parameters, std::int32_t year) {
     return parameters.period_start <= year && year <= parameters.period_end;
 }
 
-// One month added to the annual sum, unless it is missing.
-double add_month(double sum, double month) {
-    return std::fabs(month) < MissingThreshold ? extended_add(sum, month) : sum;
-}
+// A month as it is added to the annual sum: a missing one as +0.0, which
+// leaves every sum as it was (a sum begun at +0.0 is never -0.0), so that
+// the additions test nothing.
+double month_or_zero(double month) { return std::fabs(month) < MissingThreshold ? month : 0.0; }
 
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 16;
@@ -27,9 +27,9 @@ struct PeriodRecords {
     int count = 0;
 };
 
-// The sums of `Count` records, month by month exactly as annual_mean forms
-// each: the chains of the records in one loop, so that no addition waits on
-// the one before it.
+// The sums of `Count` records, month by month, each its own chain of
+// extended additions: the chains of the records in one loop, so that no
+// addition waits on the one before it.
 template <int Count>
 void sum_side_by_side(const double (*months)[MonthsPerYear], double* sums) {
     double s[Count] = {};
@@ -45,10 +45,8 @@ void sum_side_by_side(const double (*months)[MonthsPerYear], double* sums) {
 
 // The means of the held records, written in their order.
 void put_held_means(ResultWriter& means, PeriodRecords& held) {
-    // A missing month is added as +0.0, which leaves every sum as it was: a
-    // sum begun at +0.0 is never -0.0. The additions then test nothing.
     for (int i = 0; i < held.count; ++i) {
-        for (double& month : held.months[i]) month = std::fabs(month) < MissingThreshold ? month : 0.0;
+        for (double& month : held.months[i]) month = month_or_zero(month);
     }
     double sums[HeldRecords];
     int i = 0;
@@ -118,8 +116,10 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
 }  // namespace
 
 double annual_mean(const double (&months)[MonthsPerYear]) {
+    double added[1][MonthsPerYear];
+    for (int month = 0; month < MonthsPerYear; ++month) added[0][month] = month_or_zero(months[month]);
     double sum = 0.0;
-    for (double month : months) sum = add_month(sum, month);
+    sum_side_by_side<1>(added, &sum);
     return extended_mean_scale(sum);
 }
 

@@ -49,11 +49,6 @@ void put_integer(ResultWriter& w, std::int32_t value) {
     put_bytes(w, text, integer_text(value, text));
 }
 
-void put_real(ResultWriter& w, double value) {
-    char text[RealTextSize];
-    put_bytes(w, text, real_text(value, text));
-}
-
 void put_line_end(ResultWriter& w) { put_bytes(w, "\r\n", 2); }
 
 void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {

@@ -38,7 +38,6 @@ ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer);
 void put_bytes(ResultWriter& writer, const char* bytes, std::size_t size);
 void put_char(ResultWriter& writer, char c);
 void put_integer(ResultWriter& writer, std::int32_t value);
-void put_real(ResultWriter& writer, double value);
 void put_line_end(ResultWriter& writer);
 // One line of an integer and a real, "INTEGER REAL" and CR LF, formed at
 // once: the means file is millions of them.
