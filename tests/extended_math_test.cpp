@@ -394,9 +394,6 @@ struct Checker {
     Digest digest;
     long cases = 0;
     long mismatches = 0;
-    double previous_sum = 0.0;
-    double previous_value = 0.0;
-    double previous_soft = 0.0;
 
     void add_case(double sum, double value)
     {
@@ -413,22 +410,6 @@ struct Checker {
             ADD_FAILURE() << hex(sum) << " + " << hex(value) << ": soft " << hex(soft) << ", x87 "
                           << hex(reference) << ", extended_add " << hex(extended_add(sum, value));
         }
-        // Two chains at once, this case beside the one before, so that one
-        // lane may take the double addition and the other not.
-        double sums[2] = {sum, previous_sum};
-        const double values[2] = {value, previous_value};
-        extended_add_two(sums, values);
-        const double expected[2] = {soft, previous_soft};
-        for (int lane = 0; lane < 2; ++lane) {
-            if (bits_of(sums[lane]) != bits_of(expected[lane]) && ++mismatches <= 10) {
-                ADD_FAILURE() << "extended_add_two lane " << lane << ": " << hex(lane == 0 ? sum : previous_sum)
-                              << " + " << hex(values[lane]) << " gave " << hex(sums[lane]) << ", expected "
-                              << hex(expected[lane]);
-            }
-        }
-        previous_sum = sum;
-        previous_value = value;
-        previous_soft = soft;
     }
 
     void scale_case(double sum)

@@ -2,7 +2,10 @@
 // 12, the sum and product in extended precision, as the means pass forms it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "processing/annual_sums.h"
+#include "processing/extended_math.h"
 #include "processing/means.h"
 #include "processing/text_form.h"
 
@@ -62,6 +67,76 @@ TEST(AnnualMean, SumIsRoundedTwiceAsInExtendedPrecision) {
     const double months[MonthsPerYear] = {90, 0x1.00002p-47, -999.9, -999.9, -999.9, -999.9,
                                           -999.9, -999.9, -999.9, -999.9, -999.9, -999.9};
     EXPECT_EQ(annual_mean(months), 0x1.ep+2);
+}
+
+// The sum of one record as the integer path forms it, month by month, apart
+// from any shortcut of the sums.
+double reference_sum(const double (&months)[MonthsPerYear]) {
+    double sum = 0.0;
+    for (double month : months) sum = soft_extended_add(sum, std::fabs(month) < MissingThreshold ? month : 0.0);
+    return sum;
+}
+
+// A month for the chain whose sum so far is `sum`: mostly one-decimal values,
+// and among them missing markers, zeros of both signs, values at the
+// threshold, tiny and subnormal values, and values near half a unit of the
+// sum's last place, where one rounding and two differ.
+double random_month(std::mt19937_64& rng, double sum) {
+    switch (rng() % 16) {
+        case 0: return -999.9;
+        case 1: return (rng() & 1) != 0 ? 0.0 : -0.0;
+        case 2: return (rng() & 1) != 0 ? 99.99999999999999 : -100.0;
+        case 3: return (rng() & 1) != 0 ? 1e-310 : 1e-7;
+        case 4: return std::numeric_limits<double>::quiet_NaN();
+        case 5:
+        case 6:
+        case 7: {
+            if (sum == 0.0) break;
+            double unit = std::nextafter(std::fabs(sum), 2e3) - std::fabs(sum);
+            double near_half = unit / 2 * (1 + static_cast<double>(static_cast<std::int64_t>(rng() % 9) - 4) * 0x1p-40);
+            return (rng() & 1) != 0 ? near_half : -near_half;
+        }
+        default: break;
+    }
+    return static_cast<double>(static_cast<std::int64_t>(rng() % 1001) - 500) / 10.0;
+}
+
+// Records summed together, by the vector unit where there is one, must each
+// have the bits of their own month-by-month extended sum, whichever record of
+// a group takes the slower additions and however many are summed at once.
+TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
+    std::mt19937_64 rng{0x5A75'0000'0000'0002u};
+    constexpr int Most = 16;
+    long differ = 0;
+    long rounded_twice = 0;
+    for (int round = 0; round < 4000; ++round) {
+        for (int count = 1; count <= Most; ++count) {
+            double months[Most][MonthsPerYear];
+            double expected[Most];
+            for (int i = 0; i < count; ++i) {
+                double sum = 0.0;
+                for (double& month : months[i]) {
+                    month = random_month(rng, sum);
+                    double kept = std::fabs(month) < MissingThreshold ? month : 0.0;
+                    double once = sum + kept;
+                    sum = soft_extended_add(sum, kept);
+                    if (std::bit_cast<std::uint64_t>(once) != std::bit_cast<std::uint64_t>(sum)) ++rounded_twice;
+                }
+                expected[i] = reference_sum(months[i]);
+            }
+            double sums[Most];
+            annual_sums(months, count, sums);
+            for (int i = 0; i < count; ++i) {
+                if (std::bit_cast<std::uint64_t>(sums[i]) != std::bit_cast<std::uint64_t>(expected[i]) &&
+                    ++differ <= 10)
+                    ADD_FAILURE() << "record " << i << " of " << count << ": " << std::hexfloat << sums[i]
+                                  << ", expected " << expected[i];
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    // The cases must reach the additions where plain double sums would be wrong.
+    EXPECT_GT(rounded_twice, 1000);
 }
 
 // The x87 control word; some C runtimes start with its precision at 53 bits.

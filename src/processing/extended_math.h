@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // Extended-precision steps of the annual mean.
 //
 // The annual sum is built month by month; each addition is carried out in
@@ -77,34 +73,6 @@ inline double extended_add(double sum, double value) {
     } else {
         return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
     }
-}
-
-// Two chains at once: sums[k] = extended_add(sums[k], values[k]) for k 0
-// and 1, judged as extended_sum_is_exact judges and added two at a time by
-// the vector unit where there is one.
-inline void extended_add_two(double* sums, const double* values) {
-#if defined(__SSE2__)
-    const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d near = _mm_set1_pd(1024.0);
-    __m128d s = _mm_loadu_pd(sums);
-    __m128d v = _mm_loadu_pd(values);
-    __m128d a = _mm_and_pd(s, magnitude_bits);
-    __m128d b = _mm_and_pd(v, magnitude_bits);
-    __m128d zero = _mm_setzero_pd();
-    __m128d finite = _mm_and_pd(_mm_cmple_pd(a, _mm_set1_pd(std::numeric_limits<double>::max())),
-                                _mm_cmple_pd(b, _mm_set1_pd(std::numeric_limits<double>::max())));
-    __m128d either_zero = _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_cmpeq_pd(b, zero));
-    __m128d normal = _mm_set1_pd(std::numeric_limits<double>::min());
-    __m128d close = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(a, _mm_mul_pd(near, b)), _mm_cmplt_pd(b, _mm_mul_pd(near, a))),
-                               _mm_and_pd(_mm_cmpge_pd(a, normal), _mm_cmpge_pd(b, normal)));
-    __m128d exact = _mm_and_pd(finite, _mm_or_pd(either_zero, close));
-    if (_mm_movemask_pd(exact) == 3) {
-        _mm_storeu_pd(sums, _mm_add_pd(s, v));
-        return;
-    }
-#endif
-    sums[0] = extended_add(sums[0], values[0]);
-    sums[1] = extended_add(sums[1], values[1]);
 }
 
 // (double)((extended)sum * MeanFactor)

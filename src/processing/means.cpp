@@ -1,9 +1,9 @@
 // Annual means: missing months left out, the sum always divided by 12.
 #include "processing/means.h"
 
-#include <cmath>
 #include <cstddef>
 
+#include "processing/annual_sums.h"
 #include "processing/extended_math.h"
 #include "input/reading_warnings.h"
 
@@ -12,11 +12,6 @@ namespace {
 bool in_period(const RunParameters& parameters, std::int32_t year) {
     return parameters.period_start <= year && year <= parameters.period_end;
 }
-
-// A month as it is added to the annual sum: a missing one as +0.0, which
-// leaves every sum as it was (a sum begun at +0.0 is never -0.0), so that
-// the additions test nothing.
-double month_or_zero(double month) { return std::fabs(month) < MissingThreshold ? month : 0.0; }
 
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 16;
@@ -27,39 +22,10 @@ struct PeriodRecords {
     int count = 0;
 };
 
-// The sums of `Count` records, month by month, each its own chain of
-// extended additions: the chains of the records in one loop, so that no
-// addition waits on the one before it.
-template <int Count>
-void sum_side_by_side(const double (*months)[MonthsPerYear], double* sums) {
-    double s[Count] = {};
-    for (int month = 0; month < MonthsPerYear; ++month) {
-        double v[Count];
-        for (int k = 0; k < Count; ++k) v[k] = months[k][month];
-        int k = 0;
-        for (; k + 2 <= Count; k += 2) extended_add_two(s + k, v + k);
-        if (k < Count) s[k] = extended_add(s[k], v[k]);
-    }
-    for (int k = 0; k < Count; ++k) sums[k] = s[k];
-}
-
 // The means of the held records, written in their order.
 void put_held_means(ResultWriter& means, PeriodRecords& held) {
-    for (int i = 0; i < held.count; ++i) {
-        for (double& month : held.months[i]) month = month_or_zero(month);
-    }
     double sums[HeldRecords];
-    int i = 0;
-    for (; i + 8 <= held.count; i += 8) sum_side_by_side<8>(held.months + i, sums + i);
-    if (i + 4 <= held.count) {
-        sum_side_by_side<4>(held.months + i, sums + i);
-        i += 4;
-    }
-    if (i + 2 <= held.count) {
-        sum_side_by_side<2>(held.months + i, sums + i);
-        i += 2;
-    }
-    if (i < held.count) sum_side_by_side<1>(held.months + i, sums + i);
+    annual_sums(held.months, held.count, sums);
     for (int k = 0; k < held.count; ++k) put_integer_real_line(means, held.years[k], extended_mean_scale(sums[k]));
     held.count = 0;
 }
@@ -116,10 +82,8 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
 }  // namespace
 
 double annual_mean(const double (&months)[MonthsPerYear]) {
-    double added[1][MonthsPerYear];
-    for (int month = 0; month < MonthsPerYear; ++month) added[0][month] = month_or_zero(months[month]);
     double sum = 0.0;
-    sum_side_by_side<1>(added, &sum);
+    annual_sums(&months, 1, &sum);
     return extended_mean_scale(sum);
 }
 

@@ -56,6 +56,19 @@ bool six_digits(double magnitude, std::uint32_t& digits, int& exponent) {
     return false;
 }
 
+// The eight decimal digits of `value` (below 10^8) as the bytes of one word,
+// the first digit in the lowest byte, each byte a digit's value: the number
+// split into two halves of four digits, each half into two pairs, each pair
+// into two digits, all halves (then pairs) at once by multiplications that
+// stand for the divisions by 100 and by 10, exact for numbers this small.
+std::uint64_t digit_values8(std::uint32_t value) {
+    std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;
+    std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
+    return tens | ((pairs - tens * 10) << 8);
+}
+
 // Eight bytes of text at `out`, the first in the lowest byte of `bytes`;
 // the text has room for them past any form's end.
 void store_eight(char* out, std::uint64_t bytes) {
@@ -71,14 +84,11 @@ std::uint64_t low_bytes(std::uint64_t word, int count) { return word & ((std::ui
 // otherwise, trailing zeros and a bare point removed. The digits are formed
 // as the bytes of one word, and the fixed forms are put together from it.
 std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char* text) {
-    std::uint64_t word = 0;  // the first digit in the lowest byte
-    for (int i = SignificantDigits - 1; i >= 0; --i) {
-        word |= static_cast<std::uint64_t>('0' + digits % 10) << (8 * i);
-        digits /= 10;
-    }
+    // The first digit in the lowest byte; the two top bytes are empty.
+    constexpr std::uint64_t Zeros = 0x303030303030u;
+    std::uint64_t word = (digit_values8(digits) >> 16) + Zeros;
     // Trailing zeros are the word's top digit bytes that are '0'; the first
     // digit never is.
-    constexpr std::uint64_t Zeros = 0x303030303030u;
     int kept = SignificantDigits - std::countl_zero((word ^ Zeros) << 16) / 8;
     std::uint64_t significant = low_bytes(word, kept);
     char* out = text;

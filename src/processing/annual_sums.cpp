@@ -1,0 +1,142 @@
+// Annual sums several records at a time. Every monthly addition is judged
+// as extended_sum_is_exact judges it: a record whose additions are all
+// exact has its plain double sum for its extended one. A record with any
+// addition that is not (about one in sixty) is summed again, month by
+// month, as extended_add adds.
+//
+// What the judgement may leave out: a month kept is finite and below 100 in
+// magnitude, a missing one is +0.0, so a sum of twelve stays finite and below
+// 1200; neither is ever NaN or infinite, and 1024 times either is exact.
+#include "processing/annual_sums.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "input/byte_classes.h"
+#include "input/byte_classes_avx2.h"
+#include "processing/extended_math.h"
+#include "processing/means.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// A month as it is added to the annual sum: a missing one as +0.0, which
+// leaves every sum as it was (a sum begun at +0.0 is never -0.0).
+double month_or_zero(double month) { return std::fabs(month) < MissingThreshold ? month : 0.0; }
+
+double chained_sum(const double (&months)[MonthsPerYear]) {
+    double sum = 0.0;
+    for (double month : months) sum = extended_add(sum, month_or_zero(month));
+    return sum;
+}
+
+void chained_sums(const double (*months)[MonthsPerYear], int count, double* sums) {
+    for (int i = 0; i < count; ++i) sums[i] = chained_sum(months[i]);
+}
+
+// The records of a group summed side by side whose bit in `exact` is clear
+// summed again one by one.
+void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, int exact, double* sums) {
+    for (int i = 0; i < count; ++i) {
+        if ((exact >> i & 1) == 0) sums[i] = chained_sum(months[i]);
+    }
+}
+
+#if defined(__SSE2__)
+// One month added to two chains; `exact` keeps whether every addition so
+// far was exact in both.
+void add_month2(__m128d& sums, __m128d& exact, __m128d months) {
+    const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m128d b = _mm_and_pd(months, magnitude_bits);
+    __m128d kept = _mm_cmplt_pd(b, _mm_set1_pd(MissingThreshold));
+    months = _mm_and_pd(months, kept);
+    b = _mm_and_pd(b, kept);
+    __m128d a = _mm_and_pd(sums, magnitude_bits);
+    __m128d smaller = _mm_min_pd(a, b);
+    __m128d larger = _mm_max_pd(a, b);
+    __m128d close = _mm_and_pd(_mm_cmplt_pd(larger, _mm_mul_pd(_mm_set1_pd(1024.0), smaller)),
+                               _mm_cmpge_pd(smaller, _mm_set1_pd(DBL_MIN)));
+    exact = _mm_and_pd(exact, _mm_or_pd(_mm_cmpeq_pd(smaller, _mm_setzero_pd()), close));
+    sums = _mm_add_pd(sums, months);
+}
+
+// The sums of two records, and a bit for each (the first lowest) that is set
+// when every one of its additions was exact.
+int plain_sums2(const double (*months)[MonthsPerYear], double* sums) {
+    __m128d s = _mm_setzero_pd();
+    __m128d exact = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    for (int m = 0; m < MonthsPerYear; m += 2) {
+        __m128d first = _mm_loadu_pd(months[0] + m);
+        __m128d second = _mm_loadu_pd(months[1] + m);
+        add_month2(s, exact, _mm_unpacklo_pd(first, second));
+        add_month2(s, exact, _mm_unpackhi_pd(first, second));
+    }
+    _mm_storeu_pd(sums, s);
+    return _mm_movemask_pd(exact);
+}
+#endif
+
+#if defined(STATION_MEANS_HAS_AVX2)
+STATION_MEANS_AVX2_TARGET void add_month4(__m256d& sums, __m256d& exact, __m256d months) {
+    const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m256d b = _mm256_and_pd(months, magnitude_bits);
+    __m256d kept = _mm256_cmp_pd(b, _mm256_set1_pd(MissingThreshold), _CMP_LT_OQ);
+    months = _mm256_and_pd(months, kept);
+    b = _mm256_and_pd(b, kept);
+    __m256d a = _mm256_and_pd(sums, magnitude_bits);
+    __m256d smaller = _mm256_min_pd(a, b);
+    __m256d larger = _mm256_max_pd(a, b);
+    __m256d close =
+        _mm256_and_pd(_mm256_cmp_pd(larger, _mm256_mul_pd(_mm256_set1_pd(1024.0), smaller), _CMP_LT_OQ),
+                      _mm256_cmp_pd(smaller, _mm256_set1_pd(DBL_MIN), _CMP_GE_OQ));
+    exact = _mm256_and_pd(exact, _mm256_or_pd(_mm256_cmp_pd(smaller, _mm256_setzero_pd(), _CMP_EQ_OQ), close));
+    sums = _mm256_add_pd(sums, months);
+}
+
+// The sums of four records, with a bit for each as plain_sums2 gives. Four
+// months of the four records are turned into four vectors of one month.
+STATION_MEANS_AVX2_TARGET int plain_sums4(const double (*months)[MonthsPerYear], double* sums) {
+    __m256d s = _mm256_setzero_pd();
+    __m256d exact = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int m = 0; m < MonthsPerYear; m += 4) {
+        __m256d r0 = _mm256_loadu_pd(months[0] + m);
+        __m256d r1 = _mm256_loadu_pd(months[1] + m);
+        __m256d r2 = _mm256_loadu_pd(months[2] + m);
+        __m256d r3 = _mm256_loadu_pd(months[3] + m);
+        __m256d even01 = _mm256_unpacklo_pd(r0, r1);  // months m and m + 2 of records 0 and 1
+        __m256d odd01 = _mm256_unpackhi_pd(r0, r1);
+        __m256d even23 = _mm256_unpacklo_pd(r2, r3);
+        __m256d odd23 = _mm256_unpackhi_pd(r2, r3);
+        add_month4(s, exact, _mm256_permute2f128_pd(even01, even23, 0x20));
+        add_month4(s, exact, _mm256_permute2f128_pd(odd01, odd23, 0x20));
+        add_month4(s, exact, _mm256_permute2f128_pd(even01, even23, 0x31));
+        add_month4(s, exact, _mm256_permute2f128_pd(odd01, odd23, 0x31));
+    }
+    _mm256_storeu_pd(sums, s);
+    return _mm256_movemask_pd(exact);
+}
+#endif
+
+}  // namespace
+
+void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums) {
+    int i = 0;
+#if defined(STATION_MEANS_HAS_AVX2)
+    if (chosen_byte_unit() == ByteUnit::Avx2) {
+        for (; i + 4 <= count; i += 4) {
+            int exact = plain_sums4(months + i, sums + i);
+            if (exact != 15) sum_again_unless_exact(months + i, 4, exact, sums + i);
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2) {
+        int exact = plain_sums2(months + i, sums + i);
+        if (exact != 3) sum_again_unless_exact(months + i, 2, exact, sums + i);
+    }
+#endif
+    chained_sums(months + i, count - i, sums + i);
+}
