@@ -158,6 +158,70 @@ TEST(ByteClasses, PlainWordClassesAreTheTokenRulesBytes) {
     }
 }
 
+// The marks of a window, byte by byte as their rules read: a byte spoils its
+// run when it is no digit, point or sign; when it is a sign not first in its
+// run or with whitespace after it; when it is a point with whitespace after
+// it that starts its run or comes after a sign; when it is a point with another point before it in its
+// run; or when eight bytes of its run come before it. The byte past the
+// window counts as no whitespace, and the window's first byte starts a run.
+void reference_marks(const char* bytes, std::uint64_t& starts, std::uint64_t& spoilt) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    starts = 0;
+    spoilt = 0;
+    int run_length = 0;  // bytes of the run before this one
+    bool point_before = false;
+    for (std::size_t i = 0; i < MapBytes; ++i) {
+        char c = bytes[i];
+        if (space(c)) {
+            run_length = 0;
+            point_before = false;
+            continue;
+        }
+        std::uint64_t bit = std::uint64_t{1} << i;
+        bool first = run_length == 0;
+        bool space_after = i + 1 < MapBytes && space(bytes[i + 1]);
+        bool sign = c == '+' || c == '-';
+        bool bad = !(sign || c == '.' || (c >= '0' && c <= '9'));
+        if (sign && (!first || space_after)) bad = true;
+        if (c == '.' && space_after && (first || bytes[i - 1] == '+' || bytes[i - 1] == '-')) bad = true;
+        if (c == '.' && point_before) bad = true;
+        if (run_length >= 8) bad = true;
+        if (first) starts |= bit;
+        if (bad) spoilt |= bit;
+        if (c == '.') point_before = true;
+        ++run_length;
+    }
+}
+
+TEST(ByteMarks, SpoiltBytesAsTheirRulesSay) {
+    // Runs of every length up to past a word, with points, signs and other
+    // bytes anywhere in them.
+    const std::string bytes = "   \t\n0123456789..++--eE,x";
+    std::mt19937_64 random(16);
+    for (int n = 0; n < 200000; ++n) {
+        Window w{};
+        int mode = static_cast<int>(random() % 3);
+        for (char& c : w.bytes) {
+            std::uint64_t r = random();
+            if (mode == 0) {
+                c = bytes[r % bytes.size()];
+            } else {
+                // Longer runs: whitespace seldom.
+                c = r % 12 == 0 ? ' ' : bytes[5 + (r >> 8) % (bytes.size() - 5)];
+                if (mode == 2 && (r >> 20) % 4 != 0) c = static_cast<char>('0' + (r >> 24) % 10);
+            }
+        }
+        std::uint64_t starts = 0;
+        std::uint64_t spoilt = 0;
+        mark_windows_bytes(SwarBytes::classify(w.bytes), starts, spoilt);
+        std::uint64_t expected_starts = 0;
+        std::uint64_t expected_spoilt = 0;
+        reference_marks(w.bytes, expected_starts, expected_spoilt);
+        ASSERT_EQ(starts, expected_starts) << std::string(w.bytes, MapBytes);
+        ASSERT_EQ(spoilt, expected_spoilt) << std::string(w.bytes, MapBytes);
+    }
+}
+
 TEST(ByteClasses, RunUsesTheWidestUnitTheBuildAllows) {
 #if defined(STATION_MEANS_BYTE_CLASSES_SWAR) || !defined(STATION_MEANS_HAS_SSE2)
     EXPECT_EQ(chosen_byte_unit(), ByteUnit::Swar);

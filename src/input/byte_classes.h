@@ -102,14 +102,14 @@ STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& s
     spoilt = runs & ~(c.digits | c.points | c.signs);
     spoilt |= c.signs & (~starts | followed_by_space);
     spoilt |= c.points & followed_by_space & (starts | (c.signs << 1));
-    // Bytes after a point in the same run, spread by doubling steps to
-    // seven bytes on; a run longer than eight bytes is left to the token
-    // rules from its ninth byte, so no second point goes unseen.
-    std::uint64_t after_point = (c.points << 1) & joined;
+    // A second point in a run: adding the points to the runs' bits carries
+    // from the first point of each run to its end, through the other points,
+    // which stay set (points are never whitespace, so no carry leaves a run).
+    spoilt |= (runs + c.points) & c.points;
+    // A run longer than eight bytes is left to the token rules from its
+    // ninth byte, so that every clean run fits one eight-byte word: the bytes
+    // whose eight bytes before are of their run, by doubling steps.
     std::uint64_t span = joined;
-    for (unsigned step = 1; step < WordSize; step *= 2) {
-        after_point |= (after_point << step) & span;
-        span &= span << step;
-    }
-    spoilt |= (after_point & c.points) | span;
+    for (unsigned step = 1; step < WordSize; step *= 2) span &= span << step;
+    spoilt |= span;
 }

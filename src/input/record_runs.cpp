@@ -16,14 +16,15 @@
 // byte of its year. A kept record's values are written only once the
 // record is whole.
 // Relies on: a run longer than eight bytes is marked spoilt from its ninth
-// byte (byte_classes.h), so a second point is sought only seven bytes on and
-// every clean run fits one eight-byte word; a window starts where the token
-// rules would start reading, so the k-th run that ends in it is the one of
-// its k-th start; the window is classified only with 64 + 8 bytes after its
-// start in the buffer, of text or of the blanks written after the text's
-// last piece, so a word load from a clean run's start never leaves the
-// buffer and blanks end the last token as the end of the text does; the
-// buffer stage has already taken every carriage return out of tokens.
+// byte and a run's second point is marked (byte_classes.h), so every clean
+// run fits one eight-byte word and holds one point at most; a window starts
+// where the token rules would start reading, so the k-th run that ends in
+// it is the one of its k-th start; the window is classified only with 64 + 8
+// bytes after its start in the buffer, of text or of the blanks written
+// after the text's last piece, so a word load from a clean run's start never
+// leaves the buffer and blanks end the last token as the end of the text
+// does; the buffer stage has already taken every carriage return out of
+// tokens.
 #include "input/record_runs.h"
 
 #include <bit>
