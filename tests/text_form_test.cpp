@@ -117,6 +117,38 @@ TEST(RealText, AgreesWithPrintfForSixDigitsAtEveryPlaceOfThePoint) {
     }
 }
 
+// A means line's year and mean are put together at once where the mean is
+// usual; every line must read as the year's text, a space and the mean's
+// text. Years of every length and beyond eight digits, means across the
+// usual range and past its ends, near rounding midpoints and powers of ten.
+TEST(IntegerRealText, ReadsAsTheIntegerASpaceAndTheReal) {
+    std::mt19937_64 random(20261224);
+    std::vector<double> reals;
+    for (int decade = -2; decade <= 7; ++decade) {
+        double scale = std::pow(10.0, decade);
+        for (double v : {scale, 9.999995 * scale, 9.9999949999 * scale, 1.000005 * scale, 9.999999 * scale})
+            reals.push_back(v);
+        for (int i = 0; i < 2000; ++i) {
+            reals.push_back((static_cast<double>(random() % 900000 + 100000) * 10.0 + 5.0) * scale * 1e-7);
+            reals.push_back(static_cast<double>(random() % 100000) / 1000.0 * scale);
+        }
+    }
+    for (double exact : {1.0, 999999.5, 999999.4, 99999.95, 10.03125, 10.03375, 0.99999995, 1e6}) reals.push_back(exact);
+    std::uniform_real_distribution<double> means(-100.0, 100.0);
+    for (int i = 0; i < 200000; ++i) reals.push_back(means(random));
+    const std::int32_t years[] = {0, 7, 10, 99, 1990, 25001, 99999, 100000, 1234567, 99999999, 100000000,
+                                  2147483647, -1, -1990, std::numeric_limits<std::int32_t>::min()};
+    std::size_t k = 0;
+    for (double real : reals) {
+        for (double v : {real, -real, std::nextafter(real, 0.0), std::nextafter(real, HUGE_VAL)}) {
+            std::int32_t year = years[k++ % std::size(years)];
+            char text[IntegerTextSize + 1 + RealTextSize];
+            std::string line(text, integer_real_text(year, v, text));
+            ASSERT_EQ(line, integer_string(year) + " " + real_string(v)) << std::hexfloat << v;
+        }
+    }
+}
+
 TEST(IntegerText, PlainDecimal) {
     const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},         {7, "7"},          {-7, "-7"},
                                                           {1990, "1990"},   {-1990, "-1990"},  {2147483647, "2147483647"},

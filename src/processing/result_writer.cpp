@@ -56,9 +56,7 @@ void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
     char line[LineSize];
     // Formed in the buffer itself where it has room for the longest line.
     char* text = w.buffer_size - w.used >= LineSize ? w.buffer + w.used : line;
-    std::size_t n = integer_text(integer, text);
-    text[n++] = ' ';
-    n += real_text(real, text + n);
+    std::size_t n = integer_real_text(integer, real, text);
     text[n++] = '\r';
     text[n++] = '\n';
     if (text == line) {

@@ -129,6 +129,40 @@ std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char
     return static_cast<std::size_t>(out - text);
 }
 
+// The year of a means line and the usual mean, from 1 to 999999.5 in
+// magnitude, put together in words with no branch on the digits: the
+// decimal exponent counted by comparisons, the six digits by one exact
+// scaling (as six_digits decides them, false where it would not), the
+// zeros before the year and after the mean cut off by counting bits.
+// `text` has room for 8 bytes past every part.
+std::size_t usual_integer_real_text(std::int32_t integer, double real, char* text) {
+    double magnitude = std::fabs(real);
+    int x = (magnitude >= 1e1) + (magnitude >= 1e2) + (magnitude >= 1e3) + (magnitude >= 1e4) + (magnitude >= 1e5);
+    double scaled = magnitude * ExactPowersOfTen[SignificantDigits - 1 - x];
+    auto whole_digits = static_cast<std::uint32_t>(scaled);
+    double fraction = scaled - static_cast<double>(whole_digits);  // exact: both below 2^20
+    std::uint32_t rounded = whole_digits + (fraction > 0.5 ? 1u : 0u);
+    // A product rounded up to 10^6, a near-midpoint, or six nines rounded up.
+    if (scaled >= 1e6 || std::fabs(fraction - 0.5) < 1e-9 || rounded == 1000000) return 0;
+    std::uint64_t year_digits = digit_values8(static_cast<std::uint32_t>(integer));
+    int leading = std::countr_zero(year_digits | (std::uint64_t{1} << 56)) / 8;
+    store_eight(text, (year_digits + 0x3030303030303030u) >> (8 * leading));
+    char* out = text + (8 - leading);
+    *out = ' ';
+    out[1] = '-';
+    out += real < 0 ? 2 : 1;
+    constexpr std::uint64_t Zeros = 0x303030303030u;
+    std::uint64_t word = (digit_values8(rounded) >> 16) + Zeros;
+    int kept = SignificantDigits - std::countl_zero((word ^ Zeros) << 16) / 8;
+    int whole = x + 1;
+    std::uint64_t fraction_digits = (low_bytes(word, kept) >> (8 * whole)) << (8 * (whole + 1));
+    std::uint64_t with_point = low_bytes(word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction_digits;
+    bool point = kept > whole;
+    store_eight(out, point ? with_point : low_bytes(word, whole));
+    out += point ? kept + 1 : whole;
+    return static_cast<std::size_t>(out - text);
+}
+
 }  // namespace
 
 std::size_t integer_text(std::int32_t value, char* text) {
@@ -145,4 +179,14 @@ std::size_t real_text(double value, char* text) {
         return general_text(std::signbit(value), digits, exponent, text);
     auto result = std::to_chars(text, text + RealTextSize, value, std::chars_format::general, SignificantDigits);
     return static_cast<std::size_t>(result.ptr - text);
+}
+
+std::size_t integer_real_text(std::int32_t integer, double real, char* text) {
+    double magnitude = std::fabs(real);
+    if (integer >= 0 && integer < 100000000 && magnitude >= 1.0 && magnitude < 1e6) {
+        if (std::size_t n = usual_integer_real_text(integer, real, text); n != 0) return n;
+    }
+    std::size_t n = integer_text(integer, text);
+    text[n++] = ' ';
+    return n + real_text(real, text + n);
 }

@@ -11,3 +11,7 @@ constexpr std::size_t RealTextSize = 32;     // "-1.79769e+308" with room to spa
 // Both write into `text` and give back the number of characters, no terminator.
 std::size_t integer_text(std::int32_t value, char* text);
 std::size_t real_text(double value, char* text);
+
+// The integer and the real as the two above write them, a space between,
+// into `text` of IntegerTextSize + 1 + RealTextSize bytes.
+std::size_t integer_real_text(std::int32_t integer, double real, char* text);
