@@ -118,8 +118,8 @@ TEST(RealText, AgreesWithPrintfForSixDigitsAtEveryPlaceOfThePoint) {
 }
 
 // A means line's year and mean are put together at once where the mean is
-// usual; every line must read as the year's text, a space and the mean's
-// text. Years of every length and beyond eight digits, means across the
+// usual, and four lines at once where the vector unit allows; every line
+// must read as the year's text, a space and the mean's text. Years of every length and beyond eight digits, means across the
 // usual range and past its ends, near rounding midpoints and powers of ten.
 TEST(IntegerRealText, ReadsAsTheIntegerASpaceAndTheReal) {
     std::mt19937_64 random(20261224);
@@ -139,12 +139,30 @@ TEST(IntegerRealText, ReadsAsTheIntegerASpaceAndTheReal) {
     const std::int32_t years[] = {0, 7, 10, 99, 1990, 25001, 99999, 100000, 1234567, 99999999, 100000000,
                                   2147483647, -1, -1990, std::numeric_limits<std::int32_t>::min()};
     std::size_t k = 0;
+    // Four lines at a time as well, mostly usual years, so that groups of
+    // four usual lines and groups with one unusual line both come.
+    std::int32_t group_years[4];
+    double group_reals[4];
+    std::string group_expected;
+    int in_group = 0;
     for (double real : reals) {
         for (double v : {real, -real, std::nextafter(real, 0.0), std::nextafter(real, HUGE_VAL)}) {
-            std::int32_t year = years[k++ % std::size(years)];
+            std::int32_t year = k % 5 == 0 ? years[k / 5 % std::size(years)] : static_cast<std::int32_t>(random() % 100000);
+            ++k;
             char text[IntegerTextSize + 1 + RealTextSize];
             std::string line(text, integer_real_text(year, v, text));
-            ASSERT_EQ(line, integer_string(year) + " " + real_string(v)) << std::hexfloat << v;
+            std::string expected = integer_string(year) + " " + real_string(v);
+            ASSERT_EQ(line, expected) << std::hexfloat << v;
+            group_years[in_group] = year;
+            group_reals[in_group] = v;
+            group_expected += expected + "\r\n";
+            if (++in_group == 4) {
+                char lines[IntegerReal4TextSize];
+                ASSERT_EQ(std::string(lines, integer_real_lines4(group_years, group_reals, "\r\n", lines)),
+                          group_expected);
+                in_group = 0;
+                group_expected.clear();
+            }
         }
     }
 }

@@ -112,18 +112,23 @@ struct Avx2Bytes {
         return c;
     }
 
-    // 10^f for each lane's count f of digits after the point (0 to 7), by
-    // two permutes of the first eight exact powers instead of a gather: the
-    // two halves of each double picked by their own index.
-    STATION_MEANS_AVX2_TARGET static __m256d power_of_ten(__m256i fraction) {
-        const __m256i low_powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ExactPowersOfTen));
-        const __m256i high_powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ExactPowersOfTen + 4));
-        __m256i twice = _mm256_slli_epi64(fraction, 1);
+    // One of eight doubles for each lane's index (0 to 7), by two permutes
+    // of the table's halves instead of a gather: the two halves of each
+    // double picked by their own index.
+    STATION_MEANS_AVX2_TARGET static __m256d pick_of_eight(const double* table, __m256i index) {
+        const __m256i low_entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+        const __m256i high_entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 4));
+        __m256i twice = _mm256_slli_epi64(index, 1);
         __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
-        __m256i low = _mm256_permutevar8x32_epi32(low_powers, halves);
-        __m256i high = _mm256_permutevar8x32_epi32(high_powers, halves);
-        __m256i from_high = _mm256_cmpgt_epi64(fraction, _mm256_set1_epi64x(3));
+        __m256i low = _mm256_permutevar8x32_epi32(low_entries, halves);
+        __m256i high = _mm256_permutevar8x32_epi32(high_entries, halves);
+        __m256i from_high = _mm256_cmpgt_epi64(index, _mm256_set1_epi64x(3));
         return _mm256_castsi256_pd(_mm256_blendv_epi8(low, high, from_high));
+    }
+
+    // 10^f for each lane's count f of digits after the point (0 to 7).
+    STATION_MEANS_AVX2_TARGET static __m256d power_of_ten(__m256i fraction) {
+        return pick_of_eight(ExactPowersOfTen, fraction);
     }
 
     // Four clean runs of at most eight bytes (each the low bytes of a word,

@@ -26,7 +26,9 @@ struct PeriodRecords {
 void put_held_means(ResultWriter& means, PeriodRecords& held) {
     double sums[HeldRecords];
     annual_sums(held.months, held.count, sums);
-    for (int k = 0; k < held.count; ++k) put_integer_real_line(means, held.years[k], extended_mean_scale(sums[k]));
+    double annual_means[HeldRecords];
+    for (int k = 0; k < held.count; ++k) annual_means[k] = extended_mean_scale(sums[k]);
+    put_integer_real_lines(means, held.years, annual_means, held.count);
     held.count = 0;
 }
 

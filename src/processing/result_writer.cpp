@@ -66,6 +66,17 @@ void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
     }
 }
 
+void put_integer_real_lines(ResultWriter& w, const std::int32_t* integers, const double* reals, int count) {
+    int i = 0;
+    // Four at a time, formed in the buffer itself where it has room for them.
+    for (; i + 4 <= count; i += 4) {
+        if (w.buffer_size - w.used < IntegerReal4TextSize) flush(w);
+        if (w.buffer_size - w.used < IntegerReal4TextSize) break;
+        w.used += integer_real_lines4(integers + i, reals + i, "\r\n", w.buffer + w.used);
+    }
+    for (; i < count; ++i) put_integer_real_line(w, integers[i], reals[i]);
+}
+
 ResultOutcome finish_result_file(ResultWriter& w) {
     flush(w);
     int close_error = close_result_file(w.file);

@@ -42,6 +42,8 @@ void put_line_end(ResultWriter& writer);
 // One line of an integer and a real, "INTEGER REAL" and CR LF, formed at
 // once: the means file is millions of them.
 void put_integer_real_line(ResultWriter& writer, std::int32_t integer, double real);
+// `count` such lines, the integers and reals taken in turn.
+void put_integer_real_lines(ResultWriter& writer, const std::int32_t* integers, const double* reals, int count);
 
 // Writes what is buffered and closes the file.
 ResultOutcome finish_result_file(ResultWriter& writer);

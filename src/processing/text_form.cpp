@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "exact_powers.h"
+#include "input/byte_classes.h"
+#include "input/byte_classes_avx2.h"
 
 namespace {
 
@@ -79,17 +81,20 @@ void store_eight(char* out, std::uint64_t bytes) {
 // The low `count` bytes of a word, `count` from 0 to 7.
 std::uint64_t low_bytes(std::uint64_t word, int count) { return word & ((std::uint64_t{1} << (8 * count)) - 1); }
 
+// Six digit characters, the first in the lowest byte, and how many of them
+// are kept: the trailing zeros are the top digit bytes that are '0' (the
+// first digit never is).
+constexpr std::uint64_t SixZeros = 0x303030303030u;
+int kept_digits(std::uint64_t word) { return SignificantDigits - std::countl_zero((word ^ SixZeros) << 16) / 8; }
+
 // The text of six digits with the decimal exponent of the first, as general
 // notation writes it: fixed form for exponents from -4 to 5, scientific
 // otherwise, trailing zeros and a bare point removed. The digits are formed
 // as the bytes of one word, and the fixed forms are put together from it.
 std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char* text) {
     // The first digit in the lowest byte; the two top bytes are empty.
-    constexpr std::uint64_t Zeros = 0x303030303030u;
-    std::uint64_t word = (digit_values8(digits) >> 16) + Zeros;
-    // Trailing zeros are the word's top digit bytes that are '0'; the first
-    // digit never is.
-    int kept = SignificantDigits - std::countl_zero((word ^ Zeros) << 16) / 8;
+    std::uint64_t word = (digit_values8(digits) >> 16) + SixZeros;
+    int kept = kept_digits(word);
     std::uint64_t significant = low_bytes(word, kept);
     char* out = text;
     if (negative) *out++ = '-';
@@ -129,12 +134,33 @@ std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char
     return static_cast<std::size_t>(out - text);
 }
 
+// A usual line's text from its parts, put together in words: the year's
+// eight digit values (the first in the lowest byte) with the count of zeros
+// that lead them, the mean's sign, its six digit characters, how many of
+// them are kept and how many stand before the point. `out` has room for 8
+// bytes past every part; gives back the text's end.
+char* put_usual_text(std::uint64_t year_digits, int leading, bool negative, std::uint64_t mean_word, int kept,
+                     int whole, char* out) {
+    store_eight(out, (year_digits + 0x3030303030303030u) >> (8 * leading));
+    out += 8 - leading;
+    out[0] = ' ';
+    out[1] = '-';
+    out += negative ? 2 : 1;
+    std::uint64_t fraction_digits = (low_bytes(mean_word, kept) >> (8 * whole)) << (8 * (whole + 1));
+    std::uint64_t with_point = low_bytes(mean_word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction_digits;
+    bool point = kept > whole;
+    store_eight(out, point ? with_point : low_bytes(mean_word, whole));
+    return out + (point ? kept + 1 : whole);
+}
+
+// The zeros that lead eight digit values (all but the last, for 0).
+int leading_zeros(std::uint64_t digits) { return std::countr_zero(digits | (std::uint64_t{1} << 56)) / 8; }
+
 // The year of a means line and the usual mean, from 1 to 999999.5 in
-// magnitude, put together in words with no branch on the digits: the
-// decimal exponent counted by comparisons, the six digits by one exact
-// scaling (as six_digits decides them, false where it would not), the
-// zeros before the year and after the mean cut off by counting bits.
-// `text` has room for 8 bytes past every part.
+// magnitude, put together with no branch on the digits: the decimal
+// exponent counted by comparisons, the six digits by one exact scaling (as
+// six_digits decides them; 0 where it would not decide). `text` has room
+// for 8 bytes past every part.
 std::size_t usual_integer_real_text(std::int32_t integer, double real, char* text) {
     double magnitude = std::fabs(real);
     int x = (magnitude >= 1e1) + (magnitude >= 1e2) + (magnitude >= 1e3) + (magnitude >= 1e4) + (magnitude >= 1e5);
@@ -145,23 +171,84 @@ std::size_t usual_integer_real_text(std::int32_t integer, double real, char* tex
     // A product rounded up to 10^6, a near-midpoint, or six nines rounded up.
     if (scaled >= 1e6 || std::fabs(fraction - 0.5) < 1e-9 || rounded == 1000000) return 0;
     std::uint64_t year_digits = digit_values8(static_cast<std::uint32_t>(integer));
-    int leading = std::countr_zero(year_digits | (std::uint64_t{1} << 56)) / 8;
-    store_eight(text, (year_digits + 0x3030303030303030u) >> (8 * leading));
-    char* out = text + (8 - leading);
-    *out = ' ';
-    out[1] = '-';
-    out += real < 0 ? 2 : 1;
-    constexpr std::uint64_t Zeros = 0x303030303030u;
-    std::uint64_t word = (digit_values8(rounded) >> 16) + Zeros;
-    int kept = SignificantDigits - std::countl_zero((word ^ Zeros) << 16) / 8;
-    int whole = x + 1;
-    std::uint64_t fraction_digits = (low_bytes(word, kept) >> (8 * whole)) << (8 * (whole + 1));
-    std::uint64_t with_point = low_bytes(word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction_digits;
-    bool point = kept > whole;
-    store_eight(out, point ? with_point : low_bytes(word, whole));
-    out += point ? kept + 1 : whole;
-    return static_cast<std::size_t>(out - text);
+    std::uint64_t mean_word = (digit_values8(rounded) >> 16) + SixZeros;
+    char* end = put_usual_text(year_digits, leading_zeros(year_digits), real < 0, mean_word, kept_digits(mean_word),
+                               x + 1, text);
+    return static_cast<std::size_t>(end - text);
 }
+
+// Whether a means line is usual: a year of eight digits or fewer, not
+// negative, and a mean from 1 up to a million in magnitude.
+bool usual_line(std::int32_t integer, double magnitude) {
+    return integer >= 0 && integer < 100000000 && magnitude >= 1.0 && magnitude < 1e6;
+}
+
+#if defined(STATION_MEANS_HAS_AVX2)
+// digit_values8 in each of four lanes, numbers below 10^8: the halves by a
+// multiplication standing for the division by 10^4 (exact for every 32-bit
+// number), then pairs and digits in 32- and 16-bit lanes.
+STATION_MEANS_AVX2_TARGET __m256i digit_values8_of_four(__m256i numbers) {
+    __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(numbers, _mm256_set1_epi64x(0xD1B71759)), 45);
+    __m256i low = _mm256_sub_epi64(numbers, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
+    __m256i halves = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
+    __m256i hundreds = _mm256_srli_epi32(_mm256_mullo_epi32(halves, _mm256_set1_epi32(10486)), 20);
+    __m256i pairs = _mm256_or_si256(
+        hundreds, _mm256_slli_epi32(_mm256_sub_epi32(halves, _mm256_mullo_epi32(hundreds, _mm256_set1_epi32(100))), 16));
+    __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(pairs, _mm256_set1_epi16(103)), 10);
+    return _mm256_or_si256(
+        tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
+}
+
+// Four lines at once where all four are usual and decided, each as
+// usual_integer_real_text writes it and `line_end` after it: the exponents,
+// scalings, roundings and digits of the four in vector lanes, the texts put
+// together one by one. Null where a line is not, for the lines to be
+// written one by one.
+STATION_MEANS_AVX2_TARGET char* usual_lines4(const std::int32_t* integers, const double* reals, const char* line_end,
+                                             char* out) {
+    static constexpr double Scales[8] = {1e5, 1e4, 1e3, 1e2, 1e1, 1e0, 1e0, 1e0};  // 10^(5 - x)
+    const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m256d real = _mm256_loadu_pd(reals);
+    __m256d magnitude = _mm256_and_pd(real, magnitude_bits);
+    __m256i x = _mm256_setzero_si256();
+    for (int power = 1; power <= 5; ++power)
+        x = _mm256_sub_epi64(x, _mm256_castpd_si256(
+                                    _mm256_cmp_pd(magnitude, _mm256_set1_pd(ExactPowersOfTen[power]), _CMP_GE_OQ)));
+    __m256d scaled = _mm256_mul_pd(magnitude, Avx2Bytes::pick_of_eight(Scales, x));
+    __m256d whole = _mm256_round_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __m256d fraction = _mm256_sub_pd(scaled, whole);  // exact
+    __m256d rounded = _mm256_add_pd(
+        whole, _mm256_and_pd(_mm256_cmp_pd(fraction, _mm256_set1_pd(0.5), _CMP_GT_OQ), _mm256_set1_pd(1.0)));
+    __m256d million = _mm256_set1_pd(1e6);
+    __m256d usual = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(1.0), _CMP_GE_OQ),
+                                  _mm256_cmp_pd(scaled, million, _CMP_LT_OQ));
+    usual = _mm256_and_pd(usual, _mm256_cmp_pd(rounded, million, _CMP_LT_OQ));
+    usual = _mm256_and_pd(usual, _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(fraction, _mm256_set1_pd(0.5)), magnitude_bits),
+                                               _mm256_set1_pd(1e-9), _CMP_GE_OQ));
+    __m128i years = _mm_loadu_si128(reinterpret_cast<const __m128i*>(integers));
+    __m128i usual_years = _mm_and_si128(_mm_cmpgt_epi32(years, _mm_set1_epi32(-1)),
+                                        _mm_cmplt_epi32(years, _mm_set1_epi32(100000000)));
+    if (_mm256_movemask_pd(usual) != 15 || _mm_movemask_ps(_mm_castsi128_ps(usual_years)) != 15) return nullptr;
+    __m256i year_digits = digit_values8_of_four(_mm256_cvtepu32_epi64(years));
+    __m256i mean_digits = digit_values8_of_four(_mm256_cvtepu32_epi64(_mm256_cvtpd_epi32(rounded)));
+    __m256i mean_words = _mm256_add_epi64(_mm256_srli_epi64(mean_digits, 16), _mm256_set1_epi64x(SixZeros));
+    alignas(32) std::uint64_t year_lanes[4];
+    alignas(32) std::uint64_t mean_lanes[4];
+    alignas(32) std::int64_t x_lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(year_lanes), year_digits);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(mean_lanes), mean_words);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(x_lanes), x);
+    int negative = _mm256_movemask_pd(real);
+    for (int i = 0; i < 4; ++i) {
+        out = put_usual_text(year_lanes[i], leading_zeros(year_lanes[i]), (negative >> i & 1) != 0, mean_lanes[i],
+                             kept_digits(mean_lanes[i]), static_cast<int>(x_lanes[i]) + 1, out);
+        out[0] = line_end[0];
+        out[1] = line_end[1];
+        out += 2;
+    }
+    return out;
+}
+#endif
 
 }  // namespace
 
@@ -182,11 +269,26 @@ std::size_t real_text(double value, char* text) {
 }
 
 std::size_t integer_real_text(std::int32_t integer, double real, char* text) {
-    double magnitude = std::fabs(real);
-    if (integer >= 0 && integer < 100000000 && magnitude >= 1.0 && magnitude < 1e6) {
+    if (usual_line(integer, std::fabs(real))) {
         if (std::size_t n = usual_integer_real_text(integer, real, text); n != 0) return n;
     }
     std::size_t n = integer_text(integer, text);
     text[n++] = ' ';
     return n + real_text(real, text + n);
+}
+
+std::size_t integer_real_lines4(const std::int32_t* integers, const double* reals, const char* line_end, char* text) {
+#if defined(STATION_MEANS_HAS_AVX2)
+    if (chosen_byte_unit() == ByteUnit::Avx2) {
+        if (char* end = usual_lines4(integers, reals, line_end, text)) return static_cast<std::size_t>(end - text);
+    }
+#endif
+    char* out = text;
+    for (int i = 0; i < 4; ++i) {
+        out += integer_real_text(integers[i], reals[i], out);
+        out[0] = line_end[0];
+        out[1] = line_end[1];
+        out += 2;
+    }
+    return static_cast<std::size_t>(out - text);
 }

@@ -15,3 +15,9 @@ std::size_t real_text(double value, char* text);
 // The integer and the real as the two above write them, a space between,
 // into `text` of IntegerTextSize + 1 + RealTextSize bytes.
 std::size_t integer_real_text(std::int32_t integer, double real, char* text);
+
+// Four lines, each an integer and a real as integer_real_text writes them
+// followed by the two bytes of `line_end`, one after the other into `text`
+// of IntegerReal4TextSize bytes; gives back their length.
+constexpr std::size_t IntegerReal4TextSize = 4 * (IntegerTextSize + 1 + RealTextSize + 2);
+std::size_t integer_real_lines4(const std::int32_t* integers, const double* reals, const char* line_end, char* text);
