@@ -372,17 +372,21 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
                 keeping = inside;
                 if (left > 0) continue;
             } else if (Keep && keeping) {
-                // The reals of a kept record one run at a time.
-                while (left > 0 && clean_ends != 0) {
+                // The reals of a kept record that are in this window, one run
+                // at a time: as many as the window has, or as are left.
+                int here = Unit::count_bits(clean_ends);
+                int taking = here < left ? here : left;
+                std::uint64_t* word = words + (reals - left);
+                std::uint32_t* length = lengths + (reals - left);
+                for (int k = 0; k < taking; ++k) {
                     unsigned start = static_cast<unsigned>(std::countr_zero(starts));
                     last = static_cast<unsigned>(std::countr_zero(clean_ends));
                     starts &= starts - 1;
                     clean_ends &= clean_ends - 1;
-                    int i = reals - left;
-                    words[i] = load_word(p + start);
-                    lengths[i] = last - start + 1;
-                    --left;
+                    word[k] = load_word(p + start);
+                    length[k] = last - start + 1;
                 }
+                left -= taking;
                 if (left > 0) break;
             } else {
                 int here = Unit::count_bits(clean_ends);
