@@ -101,6 +101,19 @@ struct Avx2Bytes {
         return others == 0;
     }
 
+    // The same for the 128 bytes from `p` (and p[128]), at one test: the
+    // usual file passes most of its text so. Reads 129 bytes.
+    STATION_MEANS_AVX2_TARGET static bool only_line_end_returns_in_two(const char* p) {
+        __m256i others = _mm256_setzero_si256();
+        for (unsigned at = 0; at < 2 * MapBytes; at += 32) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 1));
+            others = _mm256_or_si256(others, _mm256_andnot_si256(equal(next, '\n'), equal(x, '\r')));
+            others = _mm256_or_si256(others, equal(x, '\x1a'));
+        }
+        return _mm256_testz_si256(others, others) != 0;
+    }
+
     STATION_MEANS_AVX2_TARGET static ReturnClasses classify_returns(const char* p) {
         ReturnClasses c;
         for (unsigned at = 0; at < MapBytes; at += 32) {

@@ -60,8 +60,13 @@ char* first_joining_return(char* first, char*& last, bool& text_ends) {
     char* p = first;
     for (; WordScan && last - p >= static_cast<std::ptrdiff_t>(MapBytes); p += MapBytes) {
         // The usual window, every carriage return before a line feed, is
-        // passed at one look (the byte after it must be text, too).
+        // passed at one look, two windows at a time where they are (the
+        // byte after them must be text, too).
         if constexpr (Unit::SeesLineEndReturns) {
+            if (last - p > static_cast<std::ptrdiff_t>(2 * MapBytes) && Unit::only_line_end_returns_in_two(p)) {
+                p += MapBytes;
+                continue;
+            }
             if (last - p > static_cast<std::ptrdiff_t>(MapBytes) && Unit::only_line_end_returns(p)) continue;
         }
         ReturnClasses c = Unit::classify_returns(p);
