@@ -37,6 +37,7 @@ void chained_sums(const double (*months)[MonthsPerYear], int count, double* sums
     for (int i = 0; i < count; ++i) sums[i] = chained_sum(months[i]);
 }
 
+#if defined(__SSE2__)
 // The records of a group summed side by side whose bit in `exact` is clear
 // summed again one by one.
 void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, int exact, double* sums) {
@@ -45,7 +46,6 @@ void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, in
     }
 }
 
-#if defined(__SSE2__)
 // One month added to two chains; `exact` keeps whether every addition so
 // far was exact in both.
 void add_month2(__m128d& sums, __m128d& exact, __m128d months) {
