@@ -68,11 +68,16 @@ void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
 
 void put_integer_real_lines(ResultWriter& w, const std::int32_t* integers, const double* reals, int count) {
     int i = 0;
-    // Four at a time, formed in the buffer itself where it has room for them.
+    // Four at a time, formed in the buffer itself where it has room for
+    // them; where it has not, put in as any bytes are, so that every write
+    // but the last is still a whole buffer.
     for (; i + 4 <= count; i += 4) {
-        if (w.buffer_size - w.used < IntegerReal4TextSize) flush(w);
-        if (w.buffer_size - w.used < IntegerReal4TextSize) break;
-        w.used += integer_real_lines4(integers + i, reals + i, "\r\n", w.buffer + w.used);
+        if (w.buffer_size - w.used >= IntegerReal4TextSize) {
+            w.used += integer_real_lines4(integers + i, reals + i, "\r\n", w.buffer + w.used);
+        } else {
+            char lines[IntegerReal4TextSize];
+            put_bytes(w, lines, integer_real_lines4(integers + i, reals + i, "\r\n", lines));
+        }
     }
     for (; i < count; ++i) put_integer_real_line(w, integers[i], reals[i]);
 }
