@@ -139,9 +139,14 @@ struct Avx2Bytes {
         return _mm256_castsi256_pd(_mm256_blendv_epi8(low, high, from_high));
     }
 
-    // 10^f for each lane's count f of digits after the point (0 to 7).
+    // 10^f for each lane's count f of digits after the point (0 to 7): the
+    // first eight powers are exact in single precision, so the four counts
+    // packed pick them by one permute, widened exactly to double.
     STATION_MEANS_AVX2_TARGET static __m256d power_of_ten(__m256i fraction) {
-        return pick_of_eight(ExactPowersOfTen, fraction);
+        static constexpr float Powers[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        __m256i counts = _mm256_permutevar8x32_epi32(fraction, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        __m256 picked = _mm256_permutevar8x32_ps(_mm256_loadu_ps(Powers), counts);
+        return _mm256_cvtps_pd(_mm256_castps256_ps128(picked));
     }
 
     // Four clean runs of at most eight bytes (each the low bytes of a word,

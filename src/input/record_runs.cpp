@@ -271,6 +271,14 @@ struct RecordWindow {
     std::uint64_t points;
 };
 
+// From a window at `p` on to the byte after the last of its run ends
+// (`ends` not 0), whitespace where the token rules would start reading, or
+// to the text's end when that is nearer.
+STATION_MEANS_HOT const char* past_last_end(const TokenReader& r, const char* p, std::uint64_t ends) {
+    const char* next = p + (64 - std::countl_zero(ends));
+    return next < r.end ? next : r.end;
+}
+
 template <class Unit>
 STATION_MEANS_HOT RecordWindow record_window(const char* p) {
     ByteClasses classes = Unit::classify(p);
@@ -417,8 +425,8 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
             }
         }
         if (w.clean != w.ends) break;  // a spoilt run ends here: its record is left whole
-        // On to the run that goes past the window, or past it.
-        p = next_window(r, p, w.starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(w.ends))));
+        // On to the blank after the last run that ends in the window.
+        p = past_last_end(r, p, w.ends);
     }
     r.pos = record_start;
     return run;
@@ -484,8 +492,8 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
             taken = 0;
         }
         if (stopped || w.clean != w.ends) break;  // the record holding a spoilt run is left whole
-        // On to the run that goes past the window, or past it.
-        p = next_window(r, p, w.starts & ~bit_range(0, static_cast<unsigned>(63 - std::countl_zero(w.ends))));
+        // On to the blank after the last run that ends in the window.
+        p = past_last_end(r, p, w.ends);
     }
     r.pos = record_start;
     if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);

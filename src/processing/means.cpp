@@ -14,7 +14,7 @@ bool in_period(const RunParameters& parameters, std::int32_t year) {
 }
 
 // Records of the period read and not yet written, in file order.
-constexpr int HeldRecords = 16;
+constexpr int HeldRecords = 64;
 
 struct PeriodRecords {
     std::int32_t years[HeldRecords];
