@@ -2,6 +2,8 @@
 // was read, so a failed token ends the walk over its file.
 #include "input/records.h"
 
+#include "input/text_buffer.h"
+
 ParametersOutcome read_run_parameters(const std::string& name, ReadBuffer& buffer, RunParameters& parameters) {
     ParametersOutcome outcome;
     TokenReader reader = open_token_reader(name, buffer);
@@ -35,12 +37,25 @@ bool read_record_year(TokenReader& reader, std::int32_t& year) {
     return read_int(reader, year) && skip_months(reader);
 }
 
+// The runs of records read only the text at hand: a file's first piece, or
+// the next once one is used up, is brought in before them, as the record
+// readers would bring it in for the next record.
+namespace {
+
+void bring_in_text(TokenReader& reader) {
+    if (reader.pos == reader.end) refill(reader);
+}
+
+}  // namespace
+
 RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t high) {
+    bring_in_text(reader);
     return skip_plain_records(reader, MonthsPerYear, low, high);
 }
 
 int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, std::int32_t* years,
                       double (*months)[MonthsPerYear], int capacity) {
+    bring_in_text(reader);
     int converted = 0;
     keep_plain_records(reader, MonthsPerYear, low, high, years, months[0], capacity, converted);
     return converted;
