@@ -87,25 +87,14 @@ struct Avx2Bytes {
         return c;
     }
 
-    // Whether the 64 bytes from `p` hold no Ctrl-Z and no carriage return
-    // but those right before a line feed (the byte after them, p[64], too):
-    // the usual window of a file with CR LF line ends. Reads 65 bytes.
-    STATION_MEANS_AVX2_TARGET static bool only_line_end_returns(const char* p) {
-        std::uint64_t others = 0;
-        for (unsigned at = 0; at < MapBytes; at += 32) {
-            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 1));
-            __m256i lone = _mm256_andnot_si256(equal(next, '\n'), equal(x, '\r'));
-            others |= bits_of(_mm256_or_si256(lone, equal(x, '\x1a')), at);
-        }
-        return others == 0;
-    }
-
-    // The same for the 128 bytes from `p` (and p[128]), at one test: the
-    // usual file passes most of its text so. Reads 129 bytes.
-    STATION_MEANS_AVX2_TARGET static bool only_line_end_returns_in_two(const char* p) {
+    // Whether the `Bytes` bytes from `p` hold no Ctrl-Z and no carriage
+    // return but those right before a line feed (the byte after them,
+    // p[Bytes], too): the usual text of a file with CR LF line ends, passed
+    // at one test. Reads Bytes + 1 bytes.
+    template <unsigned Bytes>
+    STATION_MEANS_AVX2_TARGET static bool only_line_end_returns_in(const char* p) {
         __m256i others = _mm256_setzero_si256();
-        for (unsigned at = 0; at < 2 * MapBytes; at += 32) {
+        for (unsigned at = 0; at < Bytes; at += 32) {
             __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
             __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 1));
             others = _mm256_or_si256(others, _mm256_andnot_si256(equal(next, '\n'), equal(x, '\r')));

@@ -37,11 +37,11 @@ bool read_record_year(TokenReader& reader, std::int32_t& year) {
     return read_int(reader, year) && skip_months(reader);
 }
 
+namespace {
+
 // The runs of records read only the text at hand: a file's first piece, or
 // the next once one is used up, is brought in before them, as the record
 // readers would bring it in for the next record.
-namespace {
-
 void bring_in_text(TokenReader& reader) {
     if (reader.pos == reader.end) refill(reader);
 }

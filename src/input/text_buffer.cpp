@@ -63,11 +63,13 @@ char* first_joining_return(char* first, char*& last, bool& text_ends) {
         // passed at one look, two windows at a time where they are (the
         // byte after them must be text, too).
         if constexpr (Unit::SeesLineEndReturns) {
-            if (last - p > static_cast<std::ptrdiff_t>(2 * MapBytes) && Unit::only_line_end_returns_in_two(p)) {
+            if (last - p > static_cast<std::ptrdiff_t>(2 * MapBytes) &&
+                Unit::template only_line_end_returns_in<2 * MapBytes>(p)) {
                 p += MapBytes;
                 continue;
             }
-            if (last - p > static_cast<std::ptrdiff_t>(MapBytes) && Unit::only_line_end_returns(p)) continue;
+            if (last - p > static_cast<std::ptrdiff_t>(MapBytes) && Unit::template only_line_end_returns_in<MapBytes>(p))
+                continue;
         }
         ReturnClasses c = Unit::classify_returns(p);
         std::uint64_t returns = c.returns;

@@ -33,10 +33,6 @@ double chained_sum(const double (&months)[MonthsPerYear]) {
     return sum;
 }
 
-void chained_sums(const double (*months)[MonthsPerYear], int count, double* sums) {
-    for (int i = 0; i < count; ++i) sums[i] = chained_sum(months[i]);
-}
-
 #if defined(__SSE2__)
 // The records of a group summed side by side whose bit in `exact` is clear
 // summed again one by one.
@@ -138,5 +134,5 @@ void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums)
         if (exact != 3) sum_again_unless_exact(months + i, 2, exact, sums + i);
     }
 #endif
-    chained_sums(months + i, count - i, sums + i);
+    for (; i < count; ++i) sums[i] = chained_sum(months[i]);
 }

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Every line of both result files ends so.
+constexpr char LineEnd[] = "\r\n";
+
 void flush(ResultWriter& w) {
     if (w.used == 0) return;
     if (w.error == 0) w.error = write_result_file(w.file, w.buffer, w.used);
@@ -49,7 +52,7 @@ void put_integer(ResultWriter& w, std::int32_t value) {
     put_bytes(w, text, integer_text(value, text));
 }
 
-void put_line_end(ResultWriter& w) { put_bytes(w, "\r\n", 2); }
+void put_line_end(ResultWriter& w) { put_bytes(w, LineEnd, 2); }
 
 void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
     constexpr std::size_t LineSize = IntegerTextSize + 1 + RealTextSize + 2;
@@ -57,8 +60,8 @@ void put_integer_real_line(ResultWriter& w, std::int32_t integer, double real) {
     // Formed in the buffer itself where it has room for the longest line.
     char* text = w.buffer_size - w.used >= LineSize ? w.buffer + w.used : line;
     std::size_t n = integer_real_text(integer, real, text);
-    text[n++] = '\r';
-    text[n++] = '\n';
+    text[n++] = LineEnd[0];
+    text[n++] = LineEnd[1];
     if (text == line) {
         put_bytes(w, line, n);
     } else {
@@ -73,10 +76,10 @@ void put_integer_real_lines(ResultWriter& w, const std::int32_t* integers, const
     // but the last is still a whole buffer.
     for (; i + 4 <= count; i += 4) {
         if (w.buffer_size - w.used >= IntegerReal4TextSize) {
-            w.used += integer_real_lines4(integers + i, reals + i, "\r\n", w.buffer + w.used);
+            w.used += integer_real_lines4(integers + i, reals + i, LineEnd, w.buffer + w.used);
         } else {
             char lines[IntegerReal4TextSize];
-            put_bytes(w, lines, integer_real_lines4(integers + i, reals + i, "\r\n", lines));
+            put_bytes(w, lines, integer_real_lines4(integers + i, reals + i, LineEnd, lines));
         }
     }
     for (; i < count; ++i) put_integer_real_line(w, integers[i], reals[i]);

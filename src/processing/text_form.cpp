@@ -15,6 +15,18 @@ namespace {
 
 constexpr int SignificantDigits = 6;
 
+// The six digits of a scaled mean from 1e5 up to 1e6, rounded half to even,
+// when the scaled value lies far enough from a rounding midpoint for that to
+// round the exact value alike (see six_digits); false otherwise. The digits
+// may round up to 1000000.
+bool rounded_six(double scaled, std::uint32_t& rounded) {
+    // Truncation is the floor here, the value being positive.
+    auto whole_digits = static_cast<std::uint32_t>(scaled);
+    double fraction = scaled - static_cast<double>(whole_digits);  // exact: both below 2^20
+    rounded = whole_digits + (fraction > 0.5 ? 1u : 0u);
+    return std::fabs(fraction - 0.5) >= 1e-9;
+}
+
 // The six significant digits of `magnitude` (positive, finite) and the
 // decimal exponent of the first, when one scaling by an exact power of ten
 // decides them: the scaled value is off the exact one by at most half its
@@ -41,12 +53,8 @@ bool six_digits(double magnitude, std::uint32_t& digits, int& exponent) {
             ++x;
             continue;
         }
-        // Truncation is the floor here, the value being positive.
-        auto whole_digits = static_cast<std::uint32_t>(scaled);
-        double whole = static_cast<double>(whole_digits);
-        double fraction = scaled - whole;  // exact: both below 2^20
-        if (std::fabs(fraction - 0.5) < 1e-9) return false;
-        std::uint32_t rounded = whole_digits + (fraction > 0.5 ? 1u : 0u);
+        std::uint32_t rounded = 0;
+        if (!rounded_six(scaled, rounded)) return false;
         if (rounded == 1000000) {
             rounded = 100000;
             ++x;
@@ -87,6 +95,18 @@ std::uint64_t low_bytes(std::uint64_t word, int count) { return word & ((std::ui
 constexpr std::uint64_t SixZeros = 0x303030303030u;
 int kept_digits(std::uint64_t word) { return SignificantDigits - std::countl_zero((word ^ SixZeros) << 16) / 8; }
 
+// Six digit characters (of `word`, the first lowest) in fixed form with
+// `whole` of them before the point, `kept` of them in all: the point after
+// the whole digits, the rest moved up past it, or no point when no digit
+// after it is kept. `out` has room for 8 bytes; gives back the text's end.
+char* put_fixed_digits(std::uint64_t word, int kept, int whole, char* out) {
+    std::uint64_t fraction = (low_bytes(word, kept) >> (8 * whole)) << (8 * (whole + 1));
+    std::uint64_t with_point = low_bytes(word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction;
+    bool point = kept > whole;
+    store_eight(out, point ? with_point : low_bytes(word, whole));
+    return out + (point ? kept + 1 : whole);
+}
+
 // The text of six digits with the decimal exponent of the first, as general
 // notation writes it: fixed form for exponents from -4 to 5, scientific
 // otherwise, trailing zeros and a bare point removed. The digits are formed
@@ -114,16 +134,7 @@ std::size_t general_text(bool negative, std::uint32_t digits, int exponent, char
         *out++ = static_cast<char>('0' + e / 10 % 10);
         *out++ = static_cast<char>('0' + e % 10);
     } else if (exponent >= 0) {
-        int whole = exponent + 1;
-        if (kept > whole) {
-            // The point after the whole digits, the rest moved up past it.
-            std::uint64_t fraction = (significant >> (8 * whole)) << (8 * (whole + 1));
-            store_eight(out, low_bytes(word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction);
-            out += kept + 1;
-        } else {
-            store_eight(out, low_bytes(word, whole));
-            out += whole;
-        }
+        out = put_fixed_digits(word, kept, exponent + 1, out);
     } else {
         constexpr std::uint64_t ZeroPoint = 0x303030303030'2E30u;  // "0.000000"
         store_eight(out, ZeroPoint);
@@ -146,11 +157,14 @@ char* put_usual_text(std::uint64_t year_digits, int leading, bool negative, std:
     out[0] = ' ';
     out[1] = '-';
     out += negative ? 2 : 1;
-    std::uint64_t fraction_digits = (low_bytes(mean_word, kept) >> (8 * whole)) << (8 * (whole + 1));
-    std::uint64_t with_point = low_bytes(mean_word, whole) | (std::uint64_t{'.'} << (8 * whole)) | fraction_digits;
-    bool point = kept > whole;
-    store_eight(out, point ? with_point : low_bytes(mean_word, whole));
-    return out + (point ? kept + 1 : whole);
+    return put_fixed_digits(mean_word, kept, whole, out);
+}
+
+// The two bytes of a line end after a line's text; gives back the end.
+char* put_line_end_text(const char* line_end, char* out) {
+    out[0] = line_end[0];
+    out[1] = line_end[1];
+    return out + 2;
 }
 
 // The zeros that lead eight digit values (all but the last, for 0).
@@ -165,11 +179,9 @@ std::size_t usual_integer_real_text(std::int32_t integer, double real, char* tex
     double magnitude = std::fabs(real);
     int x = (magnitude >= 1e1) + (magnitude >= 1e2) + (magnitude >= 1e3) + (magnitude >= 1e4) + (magnitude >= 1e5);
     double scaled = magnitude * ExactPowersOfTen[SignificantDigits - 1 - x];
-    auto whole_digits = static_cast<std::uint32_t>(scaled);
-    double fraction = scaled - static_cast<double>(whole_digits);  // exact: both below 2^20
-    std::uint32_t rounded = whole_digits + (fraction > 0.5 ? 1u : 0u);
     // A product rounded up to 10^6, a near-midpoint, or six nines rounded up.
-    if (scaled >= 1e6 || std::fabs(fraction - 0.5) < 1e-9 || rounded == 1000000) return 0;
+    std::uint32_t rounded = 0;
+    if (scaled >= 1e6 || !rounded_six(scaled, rounded) || rounded == 1000000) return 0;
     std::uint64_t year_digits = digit_values8(static_cast<std::uint32_t>(integer));
     std::uint64_t mean_word = (digit_values8(rounded) >> 16) + SixZeros;
     char* end = put_usual_text(year_digits, leading_zeros(year_digits), real < 0, mean_word, kept_digits(mean_word),
@@ -242,9 +254,7 @@ STATION_MEANS_AVX2_TARGET char* usual_lines4(const std::int32_t* integers, const
     for (int i = 0; i < 4; ++i) {
         out = put_usual_text(year_lanes[i], leading_zeros(year_lanes[i]), (negative >> i & 1) != 0, mean_lanes[i],
                              kept_digits(mean_lanes[i]), static_cast<int>(x_lanes[i]) + 1, out);
-        out[0] = line_end[0];
-        out[1] = line_end[1];
-        out += 2;
+        out = put_line_end_text(line_end, out);
     }
     return out;
 }
@@ -286,9 +296,7 @@ std::size_t integer_real_lines4(const std::int32_t* integers, const double* real
     char* out = text;
     for (int i = 0; i < 4; ++i) {
         out += integer_real_text(integers[i], reals[i], out);
-        out[0] = line_end[0];
-        out[1] = line_end[1];
-        out += 2;
+        out = put_line_end_text(line_end, out);
     }
     return static_cast<std::size_t>(out - text);
 }
