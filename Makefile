@@ -6,6 +6,8 @@ PRESET ?= release
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The Debian architectures the suite is cross-built for (make test-cross).
+CROSS_ARCHS = aarch64 i386 armel armhf mips64el ppc64el s390x riscv64
 
 # A folder that `make example` or a package target makes afresh builds the
 # tool alone and needs no test framework; a test target adds the tests to it,
@@ -15,7 +17,7 @@ configure_tool = cmake --preset $(1) -B $(2) $(call tests_if_configured,$(2)) $(
 configure_tests = cmake --preset $(1) -B $(2) -DSTATION_MEANS_TESTS=ON $(CMAKE_FLAGS)
 build_tool = cmake --build $(1) --target station_means --parallel $(JOBS)
 
-.PHONY: all build example test package test-aarch64 test-windows package-windows clean
+.PHONY: all build example test package test-cross $(addprefix test-,$(CROSS_ARCHS)) test-windows package-windows clean
 
 all: build
 
@@ -45,15 +47,22 @@ package:
 	$(call build_tool,$(BUILD_DIR))
 	cd $(BUILD_DIR) && cpack
 
-# The same suite cross-built for 64-bit ARM Linux (run under qemu-aarch64) and
-# for 64-bit Windows (run under wine), each in its own build folder.
-AARCH64_BUILD_DIR ?= build-aarch64
+# The same suite cross-built for a Debian architecture and run under its
+# qemu-user emulator, in its own build folder: make test-cross ARCH=s390x, or
+# make test-s390x. CTEST_ARGS narrows the run (e.g. CTEST_ARGS="-R RunTest").
+ARCH ?= aarch64
+CROSS_BUILD_DIR ?= build-$(ARCH)
+CTEST_ARGS ?=
 WINDOWS_BUILD_DIR ?= build-windows
 
-test-aarch64:
-	$(call configure_tests,aarch64,$(AARCH64_BUILD_DIR))
-	cmake --build $(AARCH64_BUILD_DIR) --parallel $(JOBS)
-	cd $(AARCH64_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+test-cross:
+	$(if $(filter $(ARCH),$(CROSS_ARCHS)),,$(error ARCH must be one of: $(CROSS_ARCHS)))
+	$(call configure_tests,$(ARCH),$(CROSS_BUILD_DIR))
+	cmake --build $(CROSS_BUILD_DIR) --parallel $(JOBS)
+	cd $(CROSS_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) $(CTEST_ARGS)
+
+$(addprefix test-,$(CROSS_ARCHS)): test-%:
+	$(MAKE) test-cross ARCH=$*
 
 # The wine prefix is made once before the tests start in parallel.
 test-windows:

@@ -53,14 +53,17 @@ bool bit_deposit_is_fast();
 
 // Eight bytes of text at a time, the first byte in the lowest place, for the
 // usual short monthly value. Each byte's top bit marks the bytes of interest.
-constexpr bool WordScan = std::endian::native == std::endian::little;
 constexpr std::uint64_t EveryByte = 0x0101010101010101u;
 constexpr std::uint64_t TopBits = EveryByte * 0x80;
 constexpr std::size_t WordSize = 8;
 
+// The first byte in the lowest place on every processor: a big-endian one
+// (s390x) turns its word round, so its classes and values are those of the
+// same text anywhere.
 STATION_MEANS_HOT std::uint64_t load_word(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
 }
 
@@ -70,14 +73,11 @@ STATION_MEANS_HOT std::uint64_t non_digit_bytes(std::uint64_t values) {
     return (((values & ~TopBits) + EveryByte * (0x80 - 10)) | values) & TopBits;
 }
 
-// The end of the run of digits from `p`, eight bytes at a time where the
-// words are little-endian: a long number costs a step a word, not a byte.
+// The end of the run of digits from `p`, eight bytes at a time: a long
+// number costs a step a word, not a byte.
 inline const char* digit_run_end(const char* p, const char* last) {
-    if constexpr (WordScan) {
-        while (last - p >= static_cast<std::ptrdiff_t>(WordSize) &&
-               non_digit_bytes(load_word(p) ^ (EveryByte * '0')) == 0)
-            p += WordSize;
-    }
+    while (last - p >= static_cast<std::ptrdiff_t>(WordSize) && non_digit_bytes(load_word(p) ^ (EveryByte * '0')) == 0)
+        p += WordSize;
     while (p < last && static_cast<unsigned char>(*p - '0') < 10) ++p;
     return p;
 }

@@ -2,9 +2,9 @@
 // processors without a vector unit this reader knows, and the reference the
 // vector units are tested against (a build can be forced to use it).
 //
-// Keeps: the classes of byte_classes.h. Relies on: little-endian words (the
-// record runs are used only where WordScan holds); no carry ever crosses a
-// byte in the sums below, since every byte's top bit is cleared first.
+// Keeps: the classes of byte_classes.h. Relies on: words loaded first byte
+// lowest (load_word), on either byte order; no carry ever crosses a byte in
+// the sums below, since every byte's top bit is cleared first.
 #pragma once
 
 #include "input/byte_classes.h"

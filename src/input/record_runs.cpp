@@ -553,7 +553,7 @@ constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 }  // namespace
 
 RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
-    if (!WordScan || r.ended || reals < 0) return RecordRun{};
+    if (r.ended || reals < 0) return RecordRun{};
     switch (chosen_byte_unit()) {
 #if defined(STATION_MEANS_HAS_AVX2)
         case ByteUnit::Avx2: return avx2_records(r, reals, stop_low, stop_high);
@@ -571,7 +571,7 @@ RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, s
     // Where a real cannot be converted here exactly, the records to be kept
     // stop the run instead, for the token rules to convert.
     if (!DivisionRoundsOnce || reals > MaxKeptReals) return skip_plain_records(r, reals, keep_low, keep_high);
-    if (!WordScan || r.ended || reals < 0 || capacity <= 0) return RecordRun{};
+    if (r.ended || reals < 0 || capacity <= 0) return RecordRun{};
     KeptRecords into{keys, values, capacity, 0};
     RecordRun run;
     switch (chosen_byte_unit()) {
@@ -588,7 +588,7 @@ RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, s
 }
 
 int take_plain_reals(TokenReader& r, double* values, int count) {
-    if (!DivisionRoundsOnce || !WordScan || r.ended) return 0;
+    if (!DivisionRoundsOnce || r.ended) return 0;
     switch (chosen_byte_unit()) {
 #if defined(STATION_MEANS_HAS_AVX2)
         case ByteUnit::Avx2: return avx2_reals(r, values, count);
@@ -601,7 +601,7 @@ int take_plain_reals(TokenReader& r, double* values, int count) {
 }
 
 bool take_plain_int(TokenReader& r, std::int32_t& value) {
-    if (!WordScan || r.ended) return false;
+    if (r.ended) return false;
     switch (chosen_byte_unit()) {
 #if defined(STATION_MEANS_HAS_AVX2)
         case ByteUnit::Avx2: return avx2_integer(r, value);

@@ -58,7 +58,7 @@ char* end_at_ctrl_z(char* from, char*& last, bool& text_ends) {
 template <class Unit>
 char* first_joining_return(char* first, char*& last, bool& text_ends) {
     char* p = first;
-    for (; WordScan && last - p >= static_cast<std::ptrdiff_t>(MapBytes); p += MapBytes) {
+    for (; last - p >= static_cast<std::ptrdiff_t>(MapBytes); p += MapBytes) {
         // The usual window, every carriage return before a line feed, is
         // passed at one look, two windows at a time where they are (the
         // byte after them must be text, too).

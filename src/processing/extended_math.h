@@ -63,15 +63,28 @@ inline bool extended_sum_is_exact(double sum, double value) {
            b >= std::numeric_limits<double>::min();
 }
 
+// A sum as a double, before the next month is added to it. Where doubles
+// are computed by the x87 unit (32-bit x86 without SSE2: Debian's i386), a
+// double addition is held in an 80-bit register, and GCC rounds it to
+// double only when it happens to store it: a record's sum could run on
+// unrounded through its months. Passing it through memory rounds it.
+inline double stored_double(double x) {
+#if defined(__i386__) && !defined(__SSE2_MATH__) && defined(__GNUC__)
+    __asm__("" : "+m"(x));
+#endif
+    return x;
+}
+
 // (double)((extended)sum + (extended)value); inline, as it runs for every
 // month. Most monthly additions are exact in extended precision and take
-// the double addition that gives the same bits.
+// the double addition that gives the same bits: its one rounding, at the
+// store on the x87 unit, is of the exact sum.
 inline double extended_add(double sum, double value) {
-    if (extended_sum_is_exact(sum, value)) return sum + value;
+    if (extended_sum_is_exact(sum, value)) return stored_double(sum + value);
     if constexpr (UsesSoftExtended) {
         return soft_extended_add(sum, value);
     } else {
-        return static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value));
+        return stored_double(static_cast<double>(static_cast<long double>(sum) + static_cast<long double>(value)));
     }
 }
 
@@ -80,6 +93,6 @@ inline double extended_mean_scale(double sum) {
     if constexpr (UsesSoftExtended) {
         return soft_extended_mean_scale(sum);
     } else {
-        return static_cast<double>(static_cast<long double>(sum) * MeanFactorExtended);
+        return stored_double(static_cast<double>(static_cast<long double>(sum) * MeanFactorExtended));
     }
 }

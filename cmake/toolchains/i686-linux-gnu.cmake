@@ -1,0 +1,8 @@
+# 32-bit x86 Linux (Debian i386) with g++-i686-linux-gnu; tests under qemu-i386.
+# Debian's baseline has no SSE2: doubles are computed by the x87 unit.
+#
+#   cmake -S . -B /tmp/build-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(STATION_MEANS_TRIPLE i686-linux-gnu)
+set(STATION_MEANS_QEMU_NAME qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)
