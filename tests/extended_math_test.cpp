@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "double_rounding.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -112,6 +114,7 @@ TEST(ExtendedAddKnownAnswers, DoubleRoundingOfTheSum)
     };
     check_add_table(table);
     // Each of these is a case where a plain double addition differs.
+    if (!double_addition_rounds_once()) return note_double_rounding("that a plain addition differs");
     for (const AddCase& c : table) {
         EXPECT_NE(bits_of(c.sum + c.value), bits_of(c.expected)) << c.what;
     }
@@ -508,6 +511,7 @@ TEST_F(ExtendedRandom, AddNearDoubleHalfwayPoints)
     }
     check.expect_digest(0xd107de6a667c7c54u);
     // The generator must really produce double-rounding cases.
+    if (!double_addition_rounds_once()) return note_double_rounding("that the cases round twice");
     EXPECT_GT(differs_from_double, 50'000);
 }
 
@@ -607,6 +611,7 @@ TEST_F(ExtendedRandom, TwelveMonthRecords)
     }
     check.expect_digest(0x0a53c67ef28e8cf5u);
     // Some records must show the difference the extended arithmetic makes.
+    if (!double_addition_rounds_once()) return note_double_rounding("that some sums differ from plain ones");
     EXPECT_GT(sums_differ_from_double, 0);
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "double_rounding.h"
 #include "processing/annual_sums.h"
 #include "processing/extended_math.h"
 #include "processing/means.h"
@@ -136,6 +137,7 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
     }
     EXPECT_EQ(differ, 0);
     // The cases must reach the additions where plain double sums would be wrong.
+    if (!double_addition_rounds_once()) return note_double_rounding("that the cases round twice");
     EXPECT_GT(rounded_twice, 1000);
 }
 

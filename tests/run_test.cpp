@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -516,15 +517,24 @@ FullPipeRun run_into_full_pipe(const RunFolder& folder, int stream) {
     }
     std::string command = "cd \"" + folder.path.string() + "\" && exec " + program_command(STATION_MEANS_EXE) +
                           " < /dev/null " + (stream == STDOUT_FILENO ? "2>" : ">") + " /dev/null";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(ends[1], stream);
-        ::close(ends[0]);
-        ::close(ends[1]);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    // Spawned, not forked: under qemu-i386 a dynamically linked 32-bit x86
+    // process that calls fork() has a child that spins before it can exec.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], stream);
+    ::posix_spawn_file_actions_addclose(&actions, ends[0]);
+    ::posix_spawn_file_actions_addclose(&actions, ends[1]);
+    char sh[] = "sh";
+    char dash_c[] = "-c";
+    char* arguments[] = {sh, dash_c, command.data(), nullptr};
+    pid_t child = -1;
+    int spawned = ::posix_spawn(&child, "/bin/sh", &actions, nullptr, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        return run;
+    }
     // A run that gives up on the full pipe ends meanwhile; one that waits
     // for the reader does not.
     int status = 0;

@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cerrno>
+#include <cfloat>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1074,6 +1076,18 @@ std::size_t check_runs_against(const std::string& text, std::size_t buffer_size,
     }
 }
 
+// That the runs kept more than `least` records. Where a double division
+// rounds twice (the x87 unit), a run converts no real, since its value
+// would be off; the records to be kept stop it and the token rules read them.
+void expect_kept_in_runs(std::size_t kept_in_runs, std::size_t least) {
+    if (FLT_EVAL_METHOD == 0) {
+        EXPECT_GT(kept_in_runs, least);
+    } else {
+        EXPECT_EQ(kept_in_runs, std::size_t{0});
+        std::printf("note: no record kept in runs: double divisions here round twice (x87 extended precision)\n");
+    }
+}
+
 // How many records a run may keep: none (the run stops at the records of the
 // range instead), one, an odd few, and as many as the means pass holds.
 constexpr int KeptCapacities[] = {0, 1, 3, 16};
@@ -1109,7 +1123,7 @@ TEST(PlainRecordRuns, ReadAsTheRecordsOneByOne) {
     }
     // The runs must really be used, or the check would prove nothing.
     EXPECT_GT(taken_in_runs, std::size_t{20000});
-    EXPECT_GT(kept_in_runs, std::size_t{5000});
+    expect_kept_in_runs(kept_in_runs, 5000);
 }
 
 // Records of other lengths than a year's twelve months, down to none, and
@@ -1152,7 +1166,8 @@ TEST(PlainRecordRuns, RecordsOfAnyLengthReadAsOneByOne) {
         EXPECT_GT(taken_in_runs, std::size_t{2000}) << reals << " reals";
         // Past the most reals a run converts, the records of the range stop it.
         if (reals < MaxReals) {
-            EXPECT_GT(kept_in_runs, std::size_t{200}) << reals << " reals";
+            SCOPED_TRACE(std::to_string(reals) + " reals");
+            expect_kept_in_runs(kept_in_runs, 200);
         } else {
             EXPECT_EQ(kept_in_runs, std::size_t{0}) << reals << " reals";
         }
