@@ -17,7 +17,7 @@ configure_tool = cmake --preset $(1) -B $(2) $(call tests_if_configured,$(2)) $(
 configure_tests = cmake --preset $(1) -B $(2) -DSTATION_MEANS_TESTS=ON $(CMAKE_FLAGS)
 build_tool = cmake --build $(1) --target station_means --parallel $(JOBS)
 
-.PHONY: all build example test package test-cross $(addprefix test-,$(CROSS_ARCHS)) test-windows package-windows clean
+.PHONY: all build example test package test-cross package-cross $(addprefix test-,$(CROSS_ARCHS)) test-windows package-windows clean
 
 all: build
 
@@ -63,6 +63,13 @@ test-cross:
 
 $(addprefix test-,$(CROSS_ARCHS)): test-%:
 	$(MAKE) test-cross ARCH=$*
+
+# The .tar.gz and the .deb for a Debian architecture, in its build folder.
+package-cross:
+	$(if $(filter $(ARCH),$(CROSS_ARCHS)),,$(error ARCH must be one of: $(CROSS_ARCHS)))
+	$(call configure_tool,$(ARCH),$(CROSS_BUILD_DIR))
+	$(call build_tool,$(CROSS_BUILD_DIR))
+	cd $(CROSS_BUILD_DIR) && cpack
 
 # The wine prefix is made once before the tests start in parallel.
 test-windows:

@@ -84,6 +84,10 @@ set(CPACK_DEBIAN_PACKAGE_NAME station-means)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# A cross build's .deb is for its target, not for the machine that builds it.
+if(STATION_MEANS_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${STATION_MEANS_DEBIAN_ARCH})
+endif()
 
 if(NOT WIN32)
   configure_file(packaging/debian/changelog.in debian/changelog.Debian @ONLY)

@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(STATION_MEANS_TRIPLE aarch64-linux-gnu)
 set(STATION_MEANS_QEMU_NAME qemu-aarch64)
+set(STATION_MEANS_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)

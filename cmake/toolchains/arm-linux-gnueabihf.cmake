@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(STATION_MEANS_TRIPLE arm-linux-gnueabihf)
 set(STATION_MEANS_QEMU_NAME qemu-arm)
+set(STATION_MEANS_DEBIAN_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)

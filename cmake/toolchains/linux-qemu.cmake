@@ -1,7 +1,8 @@
 # Shared by the Linux cross toolchain files beside this one: Debian's cross
 # compiler for STATION_MEANS_TRIPLE, its libraries from the cross sysroot, and
 # every test run under the qemu-user emulator STATION_MEANS_QEMU_NAME: CTest
-# prefixes each test command with it.
+# prefixes each test command with it. STATION_MEANS_DEBIAN_ARCH names the
+# architecture of the .deb (packaging/packages.cmake).
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${STATION_MEANS_TRIPLE}-gcc)

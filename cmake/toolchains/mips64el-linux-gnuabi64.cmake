@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(STATION_MEANS_TRIPLE mips64el-linux-gnuabi64)
 set(STATION_MEANS_QEMU_NAME qemu-mips64el)
+set(STATION_MEANS_DEBIAN_ARCH mips64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)

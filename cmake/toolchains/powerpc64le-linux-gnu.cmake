@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(STATION_MEANS_TRIPLE powerpc64le-linux-gnu)
 set(STATION_MEANS_QEMU_NAME qemu-ppc64le)
+set(STATION_MEANS_DEBIAN_ARCH ppc64el)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)

@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(STATION_MEANS_TRIPLE riscv64-linux-gnu)
 set(STATION_MEANS_QEMU_NAME qemu-riscv64)
+set(STATION_MEANS_DEBIAN_ARCH riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)
