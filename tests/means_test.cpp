@@ -101,6 +101,41 @@ double random_month(std::mt19937_64& rng, double sum) {
     return static_cast<double>(static_cast<std::int64_t>(rng() % 1001) - 500) / 10.0;
 }
 
+// A magnitude of 100 or more is missing, as users' files mark it; the sums of
+// several records rely on it to leave out their checks for infinities and NaN.
+// The months just either side of 100, and markers beyond double's range, in
+// every place of a group of records, must give the sums of that rule, so the
+// test fails wherever the threshold is moved.
+TEST(AnnualSums, MonthsEitherSideOfOneHundred) {
+    const double below = std::nextafter(100.0, 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double pattern[] = {100.0, -100.0, below, -below, inf, -inf, nan, 1.5, below, below};
+    constexpr int Records = 16;
+    double months[Records][MonthsPerYear];
+    double expected[Records];
+    for (int r = 0; r < Records; ++r) {
+        double sum = 0.0;
+        for (int m = 0; m < MonthsPerYear; ++m) {
+            double month = pattern[static_cast<std::size_t>(r * 3 + m * (r % 4 + 1)) % std::size(pattern)];
+            months[r][m] = month;
+            sum = soft_extended_add(sum, std::fabs(month) < 100.0 ? month : 0.0);
+        }
+        expected[r] = sum;
+    }
+    for (int count : {Records, 3, 1}) {
+        double sums[Records];
+        annual_sums(months, count, sums);
+        for (int r = 0; r < count; ++r) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[r]), std::bit_cast<std::uint64_t>(expected[r]))
+                << "record " << r << " of " << count << ": " << sums[r] << ", not " << expected[r];
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(annual_mean(months[r])),
+                      std::bit_cast<std::uint64_t>(soft_extended_mean_scale(expected[r])))
+                << "record " << r;
+        }
+    }
+}
+
 // Records summed together, by the vector unit where there is one, must each
 // have the bits of their own month-by-month extended sum, whichever record of
 // a group takes the slower additions and however many are summed at once.
