@@ -75,16 +75,20 @@ TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
                                                                  "t02r.dat", "t03r.dat", "tabl.dat"}));
 }
 
+// One stray argument is warned of as several are.
 TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     put_worked_example();
-    RunResult result = run("--period 1 2 info.dat -x");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.console, WorkedListing);
-    EXPECT_EQ(result.errors,
-              "station_means: warning: arguments are ignored; the run works on the files of the current folder "
-              "(see --help)\r\n");
-    EXPECT_EQ(report(), WorkedReport);
-    EXPECT_EQ(means(), WorkedMeans);
+    for (const char* arguments : {"extra", "--period 1 2 info.dat -x"}) {
+        SCOPED_TRACE(arguments);
+        RunResult result = run(arguments);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.console, WorkedListing);
+        EXPECT_EQ(result.errors,
+                  "station_means: warning: arguments are ignored; the run works on the files of the current folder "
+                  "(see --help)\r\n");
+        EXPECT_EQ(report(), WorkedReport);
+        EXPECT_EQ(means(), WorkedMeans);
+    }
 }
 
 // Asking for the usage text or the version runs nothing: no file is read,
