@@ -174,6 +174,29 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
     EXPECT_GT(rounded_twice, 1000);
 }
 
+// The record's third addition, a little under 0.0625 to a little under 128,
+// has operands just under 2^11 apart and is not exact. Judged exact (by a
+// bound of 2^11 instead of 2^10) the record keeps its plain double sum, and
+// its mean reads 10.6666 instead of 10.6667. It is summed with three other
+// records, in each place of its group.
+TEST(AnnualSums, AdditionOfOperandsFarApartIsRedoneInEveryPlaceOfAGroup) {
+    constexpr double Record[MonthsPerYear] = {99.0, 28.99999999997084, 0.06249999999998578, -30.06269999997083, 30.0,
+                                              0, 0, 0, 0, 0, 0, 0};
+    constexpr int Group = 4;
+    for (int place = 0; place < Group; ++place) {
+        SCOPED_TRACE("record " + std::to_string(place) + " of its group");
+        double months[Group][MonthsPerYear] = {};
+        for (int i = 0; i < Group; ++i)
+            for (int m = 0; m < MonthsPerYear; ++m) months[i][m] = i == place ? Record[m] : 1.5;
+        double sums[Group];
+        annual_sums(months, Group, sums);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[place]), std::bit_cast<std::uint64_t>(reference_sum(months[place])))
+            << std::hexfloat << sums[place];
+        char text[RealTextSize];
+        EXPECT_EQ(std::string(text, real_text(extended_mean_scale(sums[place]), text)), "10.6667");
+    }
+}
+
 // The x87 control word; some C runtimes start with its precision at 53 bits.
 // Where there is none, the integer path forms the means and the same text is
 // expected of it.
