@@ -13,7 +13,6 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -475,26 +474,6 @@ TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
 #ifndef _WIN32
 namespace {
 
-// Starts `command` under /bin/sh with `stream` (1 or 2) on `fd`, `fd` and
-// `also_closed` closed in it; -1 when it cannot. Spawned, not forked: under
-// qemu-i386 a dynamically linked 32-bit x86 process that calls fork() has a
-// child that spins before it can exec.
-pid_t spawn_shell(const std::string& command, int fd, int stream, int also_closed = -1) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, fd, stream);
-    if (fd != stream) ::posix_spawn_file_actions_addclose(&actions, fd);
-    if (also_closed >= 0) ::posix_spawn_file_actions_addclose(&actions, also_closed);
-    std::string text = command;
-    char sh[] = "sh";
-    char dash_c[] = "-c";
-    char* arguments[] = {sh, dash_c, text.data(), nullptr};
-    pid_t child = -1;
-    if (::posix_spawn(&child, "/bin/sh", &actions, nullptr, arguments, environ) != 0) child = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return child;
-}
-
 // Bytes waiting in a pipe or FIFO to be read.
 std::size_t bytes_waiting(int fd) {
     int count = 0;
@@ -592,9 +571,13 @@ TEST_F(RunTest, FailedMeansWriteStaysReportedWhenALaterWriteSucceeds) {
 
     std::string command = "cd \"" + folder.path.string() + "\" && exec " + program_command(STATION_MEANS_EXE) +
                           " < /dev/null > /dev/null";
-    pid_t child = spawn_shell(command, errors[1], STDERR_FILENO);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
     ::close(errors[1]);
-    ASSERT_GT(child, 0);
 
     bool means_began = wait_for_bytes(first_reader, 1);
     ::close(first_reader);
@@ -691,12 +674,15 @@ FullPipeRun run_into_full_pipe(const RunFolder& folder, int stream) {
     }
     std::string command = "cd \"" + folder.path.string() + "\" && exec " + program_command(STATION_MEANS_EXE) +
                           " < /dev/null " + (stream == STDOUT_FILENO ? "2>" : ">") + " /dev/null";
-    pid_t child = spawn_shell(command, ends[1], stream, ends[0]);
-    ::close(ends[1]);
-    if (child < 0) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], stream);
         ::close(ends[0]);
-        return run;
+        ::close(ends[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
+    ::close(ends[1]);
     // A run that gives up on the full pipe ends meanwhile; one that waits
     // for the reader does not.
     int status = 0;

@@ -7,3 +7,9 @@ set(STATION_MEANS_TRIPLE i686-linux-gnu)
 set(STATION_MEANS_QEMU_NAME qemu-i386)
 set(STATION_MEANS_DEBIAN_ARCH i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)
+
+# Every program linked statically, the tests too: under qemu-i386 (7.2) a
+# dynamically linked 32-bit x86 process cannot start a thread or fork a
+# child (the new task spins before it runs), which hung the end-to-end tests
+# that feed a pipe or a FIFO from another thread or process.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
