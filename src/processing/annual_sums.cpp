@@ -12,13 +12,15 @@
 #include <cfloat>
 #include <cmath>
 
-#include "input/byte_classes.h"
-#include "input/byte_classes_avx2.h"
 #include "processing/extended_math.h"
 #include "processing/means.h"
+#include "vector_units.h"
 
-#if defined(__SSE2__)
+#if defined(STATION_MEANS_HAS_SSE2)
 #include <emmintrin.h>
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -33,7 +35,7 @@ double chained_sum(const double (&months)[MonthsPerYear]) {
     return sum;
 }
 
-#if defined(__SSE2__)
+#if defined(STATION_MEANS_HAS_SSE2)
 // The records of a group summed side by side whose bit in `exact` is clear
 // summed again one by one.
 void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, int exact, double* sums) {
@@ -119,20 +121,33 @@ STATION_MEANS_AVX2_TARGET int plain_sums4(const double (*months)[MonthsPerYear],
 }  // namespace
 
 void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums) {
+    run_unit().annual_sums(months, count, sums);
+}
+
+void annual_sums_one_by_one(const double (*months)[MonthsPerYear], int count, double* sums) {
+    for (int i = 0; i < count; ++i) sums[i] = chained_sum(months[i]);
+}
+
+#if defined(STATION_MEANS_HAS_SSE2)
+// Two records at a time: the SSE2 baseline of x86-64, and the AVX2 unit's
+// way with the pair left after its fours.
+void annual_sums_sse2(const double (*months)[MonthsPerYear], int count, double* sums) {
     int i = 0;
-#if defined(STATION_MEANS_HAS_AVX2)
-    if (chosen_byte_unit() == ByteUnit::Avx2) {
-        for (; i + 4 <= count; i += 4) {
-            int exact = plain_sums4(months + i, sums + i);
-            if (exact != 15) sum_again_unless_exact(months + i, 4, exact, sums + i);
-        }
-    }
-#endif
-#if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {
         int exact = plain_sums2(months + i, sums + i);
         if (exact != 3) sum_again_unless_exact(months + i, 2, exact, sums + i);
     }
-#endif
-    for (; i < count; ++i) sums[i] = chained_sum(months[i]);
+    annual_sums_one_by_one(months + i, count - i, sums + i);
 }
+#endif
+
+#if defined(STATION_MEANS_HAS_AVX2)
+void annual_sums_avx2(const double (*months)[MonthsPerYear], int count, double* sums) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int exact = plain_sums4(months + i, sums + i);
+        if (exact != 15) sum_again_unless_exact(months + i, 4, exact, sums + i);
+    }
+    annual_sums_sse2(months + i, count - i, sums + i);
+}
+#endif
