@@ -21,11 +21,13 @@ struct KeptRecords;
 // The units this build can hold. SSE2 is the x86-64 baseline; AVX2 is
 // chosen at run time on the processors that have it, its paths compiled for
 // it alone (a target attribute), so the executable still runs on every
-// x86-64; NEON is the AArch64 baseline.
+// x86-64 (on Windows too: the toolchain file has the assembler turn the
+// aligned moves of 32-byte values, which Windows' 16-byte stack alignment
+// would break, into unaligned ones); NEON is the AArch64 baseline.
 #if defined(__SSE2__)
 #define STATION_MEANS_HAS_SSE2 1
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define STATION_MEANS_HAS_AVX2 1
 #define STATION_MEANS_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #endif

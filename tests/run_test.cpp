@@ -101,7 +101,7 @@ TEST_F(RunTest, VersionNamesTheUnitOfTheRun) {
     RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "--version");
     EXPECT_EQ(result.console, version_lines());
 #if defined(STATION_MEANS_WIDEST_UNIT)
-#elif defined(__x86_64__) && !defined(_WIN32)
+#elif defined(__x86_64__)
     bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     EXPECT_EQ(lines_of(result.console).at(1),
               std::string("vector unit: ") + (avx2 ? "avx2" : "sse2") + " (held: words sse2 avx2)");

@@ -63,10 +63,8 @@ TEST(VectorUnits, PlainWordsComeFirstAndTheRunTakesTheWidestHere) {
 TEST(VectorUnits, TheBuildHoldsItsPlatformsUnits) {
     std::vector<std::string> labels;
     for (const VectorUnit& unit : held_units()) labels.push_back(unit.label);
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__)
     EXPECT_EQ(labels, (std::vector<std::string>{"words", "sse2", "avx2"}));
-#elif defined(__x86_64__)
-    EXPECT_EQ(labels, (std::vector<std::string>{"words", "sse2"}));
 #elif defined(__aarch64__)
     EXPECT_EQ(labels, (std::vector<std::string>{"words", "neon"}));
 #endif
