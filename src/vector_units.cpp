@@ -42,13 +42,13 @@ constexpr VectorUnit unit_entry(const char* label, bool (*runs_here)(),
 const VectorUnit Units[] = {
     unit_entry<UnitName::Words>("words", &always_runs, &annual_sums_one_by_one, nullptr),
 #if defined(STATION_MEANS_HAS_SSE2)
-    unit_entry<UnitName::Sse2>("sse2", &always_runs, &annual_sums_sse2, nullptr),
+    unit_entry<UnitName::Sse2>("sse2", &always_runs, &annual_sums_in_pairs, nullptr),
 #endif
 #if defined(STATION_MEANS_HAS_AVX2)
     unit_entry<UnitName::Avx2>("avx2", &avx2_runs_here, &annual_sums_avx2, &usual_lines4_avx2),
 #endif
 #if defined(STATION_MEANS_HAS_NEON)
-    unit_entry<UnitName::Neon>("neon", &always_runs, &annual_sums_one_by_one, nullptr),
+    unit_entry<UnitName::Neon>("neon", &always_runs, &annual_sums_in_pairs, nullptr),
 #endif
 };
 

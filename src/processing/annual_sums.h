@@ -12,10 +12,10 @@
 void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums);
 
 // The same sums by each unit's way, for the table of units: one record at a
-// time (the reference), two at a time, four at a time.
+// time (the reference), two at a time (SSE2, NEON), four at a time (AVX2).
 void annual_sums_one_by_one(const double (*months)[MonthsPerYear], int count, double* sums);
-#if defined(STATION_MEANS_HAS_SSE2)
-void annual_sums_sse2(const double (*months)[MonthsPerYear], int count, double* sums);
+#if defined(STATION_MEANS_HAS_SSE2) || defined(STATION_MEANS_HAS_NEON)
+void annual_sums_in_pairs(const double (*months)[MonthsPerYear], int count, double* sums);
 #endif
 #if defined(STATION_MEANS_HAS_AVX2)
 void annual_sums_avx2(const double (*months)[MonthsPerYear], int count, double* sums);
