@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "input/plain_values_avx2.h"
+#include "input/plain_values_neon.h"
 #include "input/records.h"
 #include "input/text_buffer.h"
 #include "processing/annual_sums.h"
@@ -394,11 +395,35 @@ TEST_P(UnitTest, WholeRunsWriteThePlainWordsBytes) {
     std::filesystem::remove_all(root);
 }
 
+// The conversions of several plain values at once that this processor runs,
+// four values a call.
+struct FourValues {
+    const char* unit;
+    void (*convert)(const std::uint64_t* words, const std::uint32_t* lengths, double* out);
+};
+
+#if defined(STATION_MEANS_HAS_NEON)
+void neon_four_values(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
+    plain_values2(words, lengths, out);
+    plain_values2(words + 2, lengths + 2, out + 2);
+}
+#endif
+
+std::vector<FourValues> four_values_here() {
+    std::vector<FourValues> conversions;
 #if defined(STATION_MEANS_HAS_AVX2)
+    if (held_unit("avx2")->runs_here()) conversions.push_back({"avx2", &plain_values4});
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+    conversions.push_back({"neon", &neon_four_values});
+#endif
+    return conversions;
+}
+
 // Plain monthly values (an optional sign, digits, at most one point, at most
-// eight bytes) converted four at a time must be what strtod makes of each.
-TEST(PlainValues, FourAtOnceWithAvx2ReadAsStrtod) {
-    if (!held_unit("avx2")->runs_here()) GTEST_SKIP() << "no AVX2 here";
+// eight bytes) converted several at a time must be what strtod makes of each.
+TEST(PlainValues, SeveralAtOnceReadAsStrtod) {
+    if (four_values_here().empty()) GTEST_SKIP() << "no unit here converts several values at once";
     std::vector<std::string> tokens = {"5", "5.", ".5", "-.5", "+7", "-0", "0.0", "12345678", "-1234567",
                                        "+1234567", "1234567.", ".1234567", "-999.9", "0.000001", "9999999.",
                                        "-9.99999", "100", "+.1", "-3.0", "21.8"};
@@ -419,25 +444,27 @@ TEST(PlainValues, FourAtOnceWithAvx2ReadAsStrtod) {
         if (has_digit) tokens.push_back(token);
     }
     while (tokens.size() % 4 != 0) tokens.push_back("1");
-    for (std::size_t i = 0; i < tokens.size(); i += 4) {
-        std::uint64_t words[4];
-        std::uint32_t lengths[4];
-        for (std::size_t k = 0; k < 4; ++k) {
-            char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-            std::memcpy(bytes, tokens[i + k].data(), tokens[i + k].size());
-            std::memcpy(&words[k], bytes, sizeof bytes);
-            lengths[k] = static_cast<std::uint32_t>(tokens[i + k].size());
-        }
-        double values[4];
-        plain_values4(words, lengths, values);
-        for (std::size_t k = 0; k < 4; ++k) {
-            double expected = std::strtod(tokens[i + k].c_str(), nullptr);
-            EXPECT_EQ(std::memcmp(&values[k], &expected, sizeof expected), 0)
-                << tokens[i + k] << " read as " << values[k] << ", strtod gives " << expected;
+    for (const FourValues& conversion : four_values_here()) {
+        SCOPED_TRACE(conversion.unit);
+        for (std::size_t i = 0; i < tokens.size(); i += 4) {
+            std::uint64_t words[4];
+            std::uint32_t lengths[4];
+            for (std::size_t k = 0; k < 4; ++k) {
+                char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+                std::memcpy(bytes, tokens[i + k].data(), tokens[i + k].size());
+                std::memcpy(&words[k], bytes, sizeof bytes);
+                lengths[k] = static_cast<std::uint32_t>(tokens[i + k].size());
+            }
+            double values[4];
+            conversion.convert(words, lengths, values);
+            for (std::size_t k = 0; k < 4; ++k) {
+                double expected = std::strtod(tokens[i + k].c_str(), nullptr);
+                ASSERT_EQ(std::memcmp(&values[k], &expected, sizeof expected), 0)
+                    << tokens[i + k] << " read as " << values[k] << ", strtod gives " << expected;
+            }
         }
     }
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(EveryUnitHere, UnitTest, ::testing::ValuesIn(units_here()), unit_label);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnitTest);

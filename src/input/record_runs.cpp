@@ -37,6 +37,7 @@
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
 #include "input/plain_values_avx2.h"
+#include "input/plain_values_neon.h"
 
 static_assert(TextEndPadding >= MapBytes + WordSize, "a window and a word load fit in the padding");
 
@@ -184,6 +185,15 @@ template <>
 STATION_MEANS_AVX2_TARGET void four_plain_values<Avx2Bytes>(const std::uint64_t* words, const std::uint32_t* lengths,
                                                             double* out) {
     plain_values4(words, lengths, out);
+}
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template <>
+constexpr bool ConvertsFourAtOnce<NeonBytes> = true;
+template <>
+void four_plain_values<NeonBytes>(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
+    plain_values2(words, lengths, out);
+    plain_values2(words + 2, lengths + 2, out + 2);
 }
 #endif
 
