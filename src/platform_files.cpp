@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <io.h>
 #include <stdio.h>
 #ifndef WIN32_LEAN_AND_MEAN
@@ -133,32 +134,57 @@ bool waited_until_writable(int fd, int error) {
 }
 #endif
 
-// The result file being written, if any: a run writes one at a time.
+// The result files being written: the means file, and the table beside it.
 struct ResultBeingWritten {
     int fd = -1;
     FileIdentity identity;
     std::int64_t size = 0;  // bytes written to it so far; -1 once a write failed
 };
-ResultBeingWritten being_written;
+constexpr int MostResultsOpen = 2;
+ResultBeingWritten being_written[MostResultsOpen];
+
+ResultBeingWritten* result_being_written(int fd) {
+    for (ResultBeingWritten& result : being_written)
+        if (result.fd == fd) return &result;
+    return nullptr;
+}
 
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// Whether the input file just opened on `fd`, `size` bytes long, is the
+// Whether the input file just opened on `fd`, `size` bytes long, is a
 // result file being written, reached through a link.
 bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
-    if (!being_written.identity.known) return false;
+    for (const ResultBeingWritten& result : being_written) {
+        if (!result.identity.known) continue;
 #ifdef _WIN32
-    // Only a file of the size written so far can be it: the identity is
-    // asked for only then.
-    if (being_written.size >= 0 && size != being_written.size) return false;
-    identity = file_identity(fd);
+        // Only a file of the size written so far can be it: the identity is
+        // asked for only then.
+        if (result.size >= 0 && size != result.size) continue;
+        if (!identity.known) identity = file_identity(fd);
 #else
-    (void)fd;
-    (void)size;
+        (void)fd;
+        (void)size;
 #endif
-    return same_file(identity, being_written.identity);
+        if (same_file(identity, result.identity)) return true;
+    }
+    return false;
+}
+
+// The file a name reaches, links followed; unknown when there is none.
+FileIdentity named_file_identity(const std::string& name) {
+#ifdef _WIN32
+    int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return {};
+    FileIdentity identity = file_identity(fd);
+    _close(fd);
+    return identity;
+#else
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return {};
+    return identity_of(info);
+#endif
 }
 
 int write_all(int fd, const char* bytes, std::size_t size) {
@@ -247,21 +273,25 @@ int create_result_file(const std::string& name, ResultFile& file) {
     make_blocking(fd);
 #endif
     file.fd = fd;
-    being_written = ResultBeingWritten{fd, file_identity(fd), 0};
+    if (ResultBeingWritten* free_slot = result_being_written(-1)) *free_slot = ResultBeingWritten{fd, file_identity(fd), 0};
     return 0;
+}
+
+bool names_same_file(const std::string& first, const std::string& second) {
+    return same_file(named_file_identity(first), named_file_identity(second));
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
     if (file.fd < 0) return EBADF;
     int error = write_all(file.fd, bytes, size);
-    if (file.fd == being_written.fd && being_written.size >= 0)
-        being_written.size = error == 0 ? being_written.size + static_cast<std::int64_t>(size) : -1;
+    ResultBeingWritten* result = result_being_written(file.fd);
+    if (result && result->size >= 0) result->size = error == 0 ? result->size + static_cast<std::int64_t>(size) : -1;
     return error;
 }
 
 int close_result_file(ResultFile& file) {
     if (file.fd < 0) return 0;
-    if (file.fd == being_written.fd) being_written = ResultBeingWritten{};
+    if (ResultBeingWritten* result = result_being_written(file.fd)) *result = ResultBeingWritten{};
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
     return result;
@@ -312,4 +342,14 @@ std::string describe_file_error(int error) {
     if (error == NotRegularFile) return "not a regular file";
     if (error == NotInWorkingFolder) return "names no file in the working folder";
     return std::strerror(error);
+}
+
+int enter_folder(const std::string& folder) {
+    // An empty name is no folder on any system, whatever chdir makes of it.
+    if (folder.empty() || folder.find('\0') != std::string::npos) return ENOENT;
+#ifdef _WIN32
+    return _chdir(folder.c_str()) == 0 ? 0 : errno;
+#else
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+#endif
 }

@@ -17,9 +17,11 @@ struct InputFile {
 };
 
 // Why an input file could not be opened: NotRegularFile, NotInWorkingFolder,
+// or a system error number. Why a result file was not written: SameAsOtherFile,
 // or a system error number.
 constexpr int NotRegularFile = -1;
 constexpr int NotInWorkingFolder = -2;
+constexpr int SameAsOtherFile = -3;
 
 // A station code with a path separator or a NUL byte would reach outside the
 // working folder or name another file than the one listed, so such a name
@@ -28,7 +30,7 @@ bool names_working_folder_file(const std::string& name);
 
 // Opens a regular file for reading, never blocking (a FIFO or device named
 // like a station file is refused, not waited on). Gives back 0 and an open
-// file, or the reason it cannot be read. The result file being written, when
+// file, or the reason it cannot be read. A result file being written, when
 // reached this way, opens as a file that holds nothing.
 int open_input_file(const std::string& name, InputFile& file);
 
@@ -44,8 +46,12 @@ struct ResultFile {
     int fd = -1;
 };
 
-// Creates or truncates; gives back 0 or the system error number.
+// Creates or truncates; gives back 0 or the system error number. At most two
+// result files are open at once.
 int create_result_file(const std::string& name, ResultFile& file);
+
+// Whether both names reach one existing file, through links or not.
+bool names_same_file(const std::string& first, const std::string& second);
 
 // Writes all bytes; gives back 0 or the system error number.
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size);
@@ -69,3 +75,6 @@ void write_error_text(const char* bytes, std::size_t size);
 
 // The system's wording of an error number, or of NotRegularFile.
 std::string describe_file_error(int error);
+
+// Makes `folder` the working folder; gives back 0 or the system error number.
+int enter_folder(const std::string& folder);
