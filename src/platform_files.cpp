@@ -277,8 +277,14 @@ int create_result_file(const std::string& name, ResultFile& file) {
     return 0;
 }
 
-bool names_same_file(const std::string& first, const std::string& second) {
-    return same_file(named_file_identity(first), named_file_identity(second));
+std::size_t same_file_among(const std::string& name, const std::string* const* others, std::size_t count) {
+    // A name that reaches no file yet is none of them: the usual case costs
+    // one look.
+    FileIdentity identity = named_file_identity(name);
+    if (!identity.known) return count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (same_file(identity, named_file_identity(*others[i]))) return i;
+    return count;
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {

@@ -50,8 +50,9 @@ struct ResultFile {
 // result files are open at once.
 int create_result_file(const std::string& name, ResultFile& file);
 
-// Whether both names reach one existing file, through links or not.
-bool names_same_file(const std::string& first, const std::string& second);
+// Which of the `count` names reaches the existing file that `name` reaches,
+// through links or not; `count` when none does.
+std::size_t same_file_among(const std::string& name, const std::string* const* others, std::size_t count);
 
 // Writes all bytes; gives back 0 or the system error number.
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size);

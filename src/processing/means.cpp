@@ -37,8 +37,11 @@ void put_held_means(MeansOutput& out, PeriodRecords& held) {
     annual_sums(held.months, held.count, sums);
     double annual_means[HeldRecords];
     for (int k = 0; k < held.count; ++k) annual_means[k] = extended_mean_scale(sums[k]);
-    put_integer_real_lines(out.means, held.years, annual_means, held.count);
-    if (out.table) put_table_rows(*out.table, out.row_start, held.years, annual_means, sums, held.months, held.count);
+    if (out.table)
+        put_means_and_rows(out.means, *out.table, out.row_start, held.years, annual_means, sums, held.months,
+                           held.count);
+    else
+        put_integer_real_lines(out.means, held.years, annual_means, held.count);
     held.count = 0;
 }
 

@@ -17,8 +17,11 @@ void put_table_header(ResultWriter& table);
 // double quote, as any CSV reader expects.
 void table_row_start(std::size_t entry, const std::string& code, std::string& start);
 
-// One row for each of `count` records: the start, the year and mean as the
-// means line has them, the months counted, and their sum (what the mean
-// scales by the twelfth) divided by that count; nothing for no month.
-void put_table_rows(ResultWriter& table, const std::string& start, const std::int32_t* years, const double* means,
-                    const double* sums, const double (*months)[MonthsPerYear], int count);
+// `count` means lines, as put_integer_real_lines writes them, and for each
+// its row of the table: the start, the year and mean as the line has them,
+// the months counted, and their sum (what the mean scales by the twelfth)
+// divided by that count, nothing for no month. Each line's text is formed
+// once for both files.
+void put_means_and_rows(ResultWriter& means_file, ResultWriter& table, const std::string& start,
+                        const std::int32_t* years, const double* means, const double* sums,
+                        const double (*months)[MonthsPerYear], int count);

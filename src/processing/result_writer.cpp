@@ -32,16 +32,14 @@ ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer) {
 
 ResultWriter begin_result_file_apart(const std::string& name, WriteBuffer& buffer, const std::string* const* apart,
                                      std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!names_same_file(name, *apart[i])) continue;
-        ResultWriter w;
-        w.buffer = buffer.bytes.get();
-        w.buffer_size = buffer.size;
-        w.error = SameAsOtherFile;
-        w.same_as = apart[i];
-        return w;
-    }
-    return begin_result_file(name, buffer);
+    std::size_t same = same_file_among(name, apart, count);
+    if (same == count) return begin_result_file(name, buffer);
+    ResultWriter w;
+    w.buffer = buffer.bytes.get();
+    w.buffer_size = buffer.size;
+    w.error = SameAsOtherFile;
+    w.same_as = apart[same];
+    return w;
 }
 
 void put_bytes(ResultWriter& w, const char* bytes, std::size_t size) {
