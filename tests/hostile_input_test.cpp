@@ -29,13 +29,13 @@ constexpr int DefaultBoundSeconds = 30;
 // Exit status of timeout(1) when it had to stop the run.
 constexpr int TimedOut = 124;
 
-// A bounded run: a run that waited on a FIFO or read a device forever shows
-// as TimedOut instead of hanging the suite; where timeout(1) is missing the
-// elapsed time is judged.
+// A bounded run, made again with --table: a run that waited on a FIFO or
+// read a device forever shows as TimedOut instead of hanging the suite;
+// where timeout(1) is missing the elapsed time of both is judged.
 RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds) {
     auto started = std::chrono::steady_clock::now();
-    RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "", seconds);
-    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(seconds)) result.exit_status = TimedOut;
+    RunResult result = run_also_with_table(folder, STATION_MEANS_EXE, "", seconds);
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(2 * seconds)) result.exit_status = TimedOut;
     return result;
 }
 
