@@ -29,12 +29,15 @@ constexpr int DefaultBoundSeconds = 30;
 // Exit status of timeout(1) when it had to stop the run.
 constexpr int TimedOut = 124;
 
-// A bounded run, made again with --table: a run that waited on a FIFO or
-// read a device forever shows as TimedOut instead of hanging the suite;
-// where timeout(1) is missing the elapsed time of both is judged.
-RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds) {
+// A bounded run, made again with --table unless the folder holds what its
+// copy cannot be (a hard link, which not every system's link count shows): a
+// run that waited on a FIFO or read a device forever shows as TimedOut
+// instead of hanging the suite; where timeout(1) is missing the elapsed time
+// of both is judged.
+RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds, bool with_table_too = true) {
     auto started = std::chrono::steady_clock::now();
-    RunResult result = run_also_with_table(folder, STATION_MEANS_EXE, "", seconds);
+    RunResult result = with_table_too ? run_also_with_table(folder, STATION_MEANS_EXE, "", seconds)
+                                      : run_in_folder(folder, STATION_MEANS_EXE, "", seconds);
     if (std::chrono::steady_clock::now() - started > std::chrono::seconds(2 * seconds)) result.exit_status = TimedOut;
     return result;
 }
@@ -511,7 +514,7 @@ TEST_P(MeansFileAsStationFileTest, HoldsNoRecordsInPassTwo) {
     else
         fs::create_hard_link(folder.path / "m_out.dat", folder.path / "tLr.dat", error);
     if (error) GTEST_SKIP() << "cannot make the link here: " << error.message();
-    RunResult result = run_bounded(folder);
+    RunResult result = run_bounded(folder, DefaultBoundSeconds, GetParam() == MeansLink::Symbolic);
     EXPECT_EQ(result.exit_status, 0);
     // Selected on what pass 1 read, empty in pass 2: its block is empty, and said so.
     EXPECT_EQ(result.errors, "station_means: warning: tLr.dat: selected, but none of its records lies in the period 1 "

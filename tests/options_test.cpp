@@ -73,7 +73,9 @@ TEST_F(OptionsTest, TableTellsOfEveryMeansLineWithItsStationAndMonths) {
         "1992 0.0006 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n"
         "2002 100 -100 99.99 99.99 99.99 99.99 99.99 99.99 99.99 99.99 99.99 99.99\n");
     put("tNr.dat", "1991 1 1 1 1 1 1 1 1 1 1 1 1\n2002 1 1 1 1 1 1 1 1 1 1 1 1\n");  // starts too late
+#ifndef _WIN32
     put("tq\"xr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\n2002 2 2 2 2 2 2 2 2 2 2 2 2\n");
+#endif
     write_file(folder, "m_out.csv", std::string(5000, 'x'));  // a stale table is replaced
 
     RunResult result = run("--table");
@@ -212,28 +214,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OptionsTest, StationFileThatIsTheTableHoldsNothingWhileItIsWritten) {
     struct Case {
         const char* arguments;
+        bool hard_link;
         std::string errors;
         std::string means;
     };
+    const std::string NoLines =
+        "station_means: warning: tLr.dat: selected, but none of its records lies in the period 1990 to 1991; entry 2 "
+        "of the station list has no lines in m_out.dat\r\n";
+    const std::string BothStations = "1990 1\r\n1991 1\r\n1990 2\r\n1991 2\r\n";
     const Case cases[] = {
-        {"--table",
-         "station_means: warning: tLr.dat: selected, but none of its records lies in the period 1990 to 1991; entry 2 "
-         "of the station list has no lines in m_out.dat\r\n",
-         "1990 1\r\n1991 1\r\n"},
-        {"", "", "1990 1\r\n1991 1\r\n1990 2\r\n1991 2\r\n"},
+        {"--table", false, NoLines, "1990 1\r\n1991 1\r\n"},
+        {"--table", true, NoLines, "1990 1\r\n1991 1\r\n"},
+        {"", false, "", BothStations},
+        {"", true, "", BothStations},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(std::string(c.arguments) + (c.hard_link ? " hard link" : " symbolic link"));
         RunFolder own = make_run_folder();
         write_file(own, "info.dat", "1990 1991 0\r\n");
         write_file(own, "tabl.dat", "A 0 0 0\r\nL 0 0 0\r\n");
         write_file(own, "tAr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
         write_file(own, "m_out.csv", "1990 2 2 2 2 2 2 2 2 2 2 2 2\r\n1991 2 2 2 2 2 2 2 2 2 2 2 2\r\n");
         std::error_code error;
-        fs::create_symlink("m_out.csv", own.path / "tLr.dat", error);
+        if (c.hard_link)
+            fs::create_hard_link(own.path / "m_out.csv", own.path / "tLr.dat", error);
+        else
+            fs::create_symlink("m_out.csv", own.path / "tLr.dat", error);
         if (error) {
             remove_run_folder(own);
-            GTEST_SKIP() << "cannot make the link here: " << error.message();
+            continue;  // no such link here
         }
         RunResult result = run_in_folder(own, STATION_MEANS_EXE, c.arguments);
         EXPECT_EQ(result.exit_status, 0);
