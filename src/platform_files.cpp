@@ -43,8 +43,16 @@ struct FileIdentity {
 constexpr int StdoutFd = 1;
 constexpr int StderrFd = 2;
 int sys_open_read(const char* name) { return _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-int sys_open_write(const char* name) {
-    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+int sys_open_write(const char* name, bool truncate) {
+    return _open(name, _O_WRONLY | _O_CREAT | (truncate ? _O_TRUNC : 0) | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+}
+// Cuts a regular file at the place written up to; 0 or the error number.
+int cut_at_written_end(int fd) {
+    long long end = _lseeki64(fd, 0, SEEK_CUR);
+    struct _stat64 info;
+    if (end < 0 || _fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG || info.st_size <= end) return 0;
+    return _chsize_s(fd, end);
 }
 long sys_read(int fd, char* bytes, std::size_t size) {
     unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
@@ -93,8 +101,15 @@ constexpr int StdoutFd = STDOUT_FILENO;
 constexpr int StderrFd = STDERR_FILENO;
 // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
 int sys_open_read(const char* name) { return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-int sys_open_write(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+int sys_open_write(const char* name, bool truncate) {
+    return ::open(name, O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+// Cuts a regular file at the place written up to; 0 or the error number.
+int cut_at_written_end(int fd) {
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat info;
+    if (end < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= end) return 0;
+    return ::ftruncate(fd, end) == 0 ? 0 : errno;
 }
 long sys_read(int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); }
 long sys_write(int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); }
@@ -265,15 +280,20 @@ void close_input_file(InputFile& file) {
     file.fd = -1;
 }
 
-int create_result_file(const std::string& name, ResultFile& file) {
+int create_result_file(const std::string& name, ResultFile& file, ResultReplacing replacing) {
     file.fd = -1;
-    int fd = sys_open_write(name.c_str());
+    bool truncate = replacing == ResultReplacing::TruncateAtOpen;
+    int fd = sys_open_write(name.c_str(), truncate);
     if (fd < 0) return errno;
 #ifndef _WIN32
     make_blocking(fd);
 #endif
     file.fd = fd;
-    if (ResultBeingWritten* free_slot = result_being_written(-1)) *free_slot = ResultBeingWritten{fd, file_identity(fd), 0};
+    file.cut_at_close = !truncate;
+    // A file written over in place holds its old bytes beyond the new ones
+    // until it is cut: its size tells nothing of what has been written.
+    if (ResultBeingWritten* free_slot = result_being_written(-1))
+        *free_slot = ResultBeingWritten{fd, file_identity(fd), truncate ? 0 : -1};
     return 0;
 }
 
@@ -298,9 +318,10 @@ int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
 int close_result_file(ResultFile& file) {
     if (file.fd < 0) return 0;
     if (ResultBeingWritten* result = result_being_written(file.fd)) *result = ResultBeingWritten{};
+    int cut = file.cut_at_close ? cut_at_written_end(file.fd) : 0;
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
-    return result;
+    return cut != 0 ? cut : result;
 }
 
 void prepare_console() {

@@ -44,11 +44,19 @@ void close_input_file(InputFile& file);
 // stays exactly CR LF; fd < 0 when it could not be created.
 struct ResultFile {
     int fd = -1;
+    bool cut_at_close = false;  // written over in place, cut to its new length when closed
 };
 
-// Creates or truncates; gives back 0 or the system error number. At most two
-// result files are open at once.
-int create_result_file(const std::string& name, ResultFile& file);
+// How an existing result file is replaced: emptied when it is opened, or
+// written over and cut to its new length when it is closed. The second spares
+// the flush that some file systems (ext4) make on closing a file emptied and
+// written anew, which costs more than a short run's whole table.
+enum class ResultReplacing { TruncateAtOpen, CutAtClose };
+
+// Creates or opens for replacing; gives back 0 or the system error number. At
+// most two result files are open at once.
+int create_result_file(const std::string& name, ResultFile& file,
+                       ResultReplacing replacing = ResultReplacing::TruncateAtOpen);
 
 // Which of the `count` names reaches the existing file that `name` reaches,
 // through links or not; `count` when none does.
@@ -57,7 +65,7 @@ std::size_t same_file_among(const std::string& name, const std::string* const* o
 // Writes all bytes; gives back 0 or the system error number.
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size);
 
-// Gives back 0 or the system error number of the close.
+// Gives back 0 or the system error number of the cut or the close.
 int close_result_file(ResultFile& file);
 
 // Standard output and error in binary mode, so CR LF reaches them unchanged;

@@ -32,13 +32,16 @@ ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer) {
 
 ResultWriter begin_result_file_apart(const std::string& name, WriteBuffer& buffer, const std::string* const* apart,
                                      std::size_t count) {
-    std::size_t same = same_file_among(name, apart, count);
-    if (same == count) return begin_result_file(name, buffer);
     ResultWriter w;
     w.buffer = buffer.bytes.get();
     w.buffer_size = buffer.size;
-    w.error = SameAsOtherFile;
-    w.same_as = apart[same];
+    std::size_t same = same_file_among(name, apart, count);
+    if (same == count) {
+        w.error = create_result_file(name, w.file, ResultReplacing::CutAtClose);
+    } else {
+        w.error = SameAsOtherFile;
+        w.same_as = apart[same];
+    }
     return w;
 }
 

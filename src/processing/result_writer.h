@@ -42,6 +42,7 @@ ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer);
 
 // The same, unless the name reaches one of the `count` files named in
 // `apart` (a link to one): that file is then neither truncated nor written.
+// An existing file is written over and cut to its new length when closed.
 ResultWriter begin_result_file_apart(const std::string& name, WriteBuffer& buffer, const std::string* const* apart,
                                      std::size_t count);
 
