@@ -3,16 +3,23 @@
 // before it is read, so the stop is found exactly where the walk ended.
 #include "input/reading_stops.h"
 
+#include <array>
+
 namespace {
 
 enum class FieldKind { Text, Real, Integer };
 
 constexpr FieldKind EntryKinds[EntryFields] = {FieldKind::Text, FieldKind::Real, FieldKind::Real,
                                                FieldKind::Integer};
-constexpr FieldKind RecordKinds[RecordFields] = {
-    FieldKind::Integer, FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::Real,
-    FieldKind::Real,    FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::Real,
-    FieldKind::Real,    FieldKind::Real, FieldKind::Real};
+
+// A record's year, then a real for each month, however many months that is.
+constexpr std::array<FieldKind, RecordFields> record_kinds() {
+    std::array<FieldKind, RecordFields> kinds{};
+    kinds.fill(FieldKind::Real);
+    kinds[0] = FieldKind::Integer;
+    return kinds;
+}
+constexpr std::array<FieldKind, RecordFields> RecordKinds = record_kinds();
 
 // The code is only looked at, never held: it may be of any length.
 bool read_field(TokenReader& reader, FieldKind kind, std::int32_t& integer) {
@@ -69,12 +76,12 @@ ReadingStop find_stop_in_file(const std::string& name, ReadBuffer& buffer, const
 
 ReadingStop find_entry_stop(TokenReader& reader) { return find_stop(reader, EntryKinds, EntryFields); }
 
-ReadingStop find_record_stop(TokenReader& reader) { return find_stop(reader, RecordKinds, RecordFields); }
+ReadingStop find_record_stop(TokenReader& reader) { return find_stop(reader, RecordKinds.data(), RecordFields); }
 
 ReadingStop find_entry_stop(const std::string& name, ReadBuffer& buffer) {
     return find_stop_in_file(name, buffer, EntryKinds, EntryFields);
 }
 
 ReadingStop find_record_stop(const std::string& name, ReadBuffer& buffer) {
-    return find_stop_in_file(name, buffer, RecordKinds, RecordFields);
+    return find_stop_in_file(name, buffer, RecordKinds.data(), RecordFields);
 }

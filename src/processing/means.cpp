@@ -120,6 +120,10 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
     std::size_t station_index = 0;
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
+        // Opened whether the station is selected or not: the run's file
+        // events are fixed, every station data file opened and closed once in
+        // each pass, so a run touches the same files in the same order as
+        // the runs before it.
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
         if (station_index < table.flags.size() && table.flags[station_index] == 1) {
             if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
