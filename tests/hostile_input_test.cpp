@@ -104,10 +104,10 @@ protected:
     // Runs with the folder's entries noted before, and checks that the run
     // ended by itself with `status`, added exactly the result files a run
     // with that status adds, and changed no other entry.
-    RunResult run_expecting(int status, int seconds = DefaultBoundSeconds) {
+    RunResult run_expecting(int status, int seconds = DefaultBoundSeconds, bool with_table_too = true) {
         std::vector<std::string> before = folder_entries(folder);
         std::vector<EntryState> inputs_before = states_except_results(folder);
-        RunResult result = run_bounded(folder, seconds);
+        RunResult result = run_bounded(folder, seconds, with_table_too);
         EXPECT_NE(result.exit_status, TimedOut) << "the run did not end within " << seconds << " s";
         EXPECT_EQ(result.exit_status, status) << "errors: " << result.errors;
         std::vector<std::string> expected = before;
@@ -573,7 +573,9 @@ TEST_F(HostileInputTest, StationFileBeyondFourGigabytesIsReadToItsEnd) {
     ASSERT_EQ(std::fclose(out), 0);
     ASSERT_GT(fs::file_size(station), FourGiB);
 
-    RunResult result = run_expecting(0, 900);
+    // Run once: a copy to run it again with --table would double the time
+    // and the room of a test that is slow already.
+    RunResult result = run_expecting(0, 900, false);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.console, "tAr.dat\r\n");
     EXPECT_EQ(result_file("info_out.dat"), "1950 1990 0\r\n1\r\n");
