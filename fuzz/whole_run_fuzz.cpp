@@ -5,7 +5,8 @@
 // form, every line ends in CR LF, and no file other than the three result
 // files appears. The results, the means table included (every run writes
 // it), are also compared with what the reference reader says the run should
-// give.
+// give, and each other vector unit the processor runs must give the same
+// bytes as the run's own.
 //
 // Input: pieces separated by "|~|": info.dat, tabl.dat, then the station data
 // files, one for each distinct code of the station list in list order (as far
@@ -35,6 +36,7 @@
 #include "processing/means.h"
 #include "reference_tokens.h"
 #include "run_driver.h"
+#include "vector_units.h"
 #include "warning_line.h"
 
 namespace {
@@ -459,6 +461,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (means != expected.means) violated("m_out.dat differs: \"" + printable(means) + "\" expected \"" + printable(expected.means) + "\"");
     if (console != expected.console) violated("console listing differs from the reference");
     if (table != expected.table) violated("m_out.csv differs: \"" + printable(table) + "\" expected \"" + printable(expected.table) + "\"");
+
+    // Every other unit the processor runs: the same status and bytes.
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here() || &unit == &run_unit()) continue;
+        const VectorUnit& widest = run_unit();
+        use_unit_for_run(unit);
+        std::string unit_console, unit_errors, unit_report, unit_means, unit_table;
+        int unit_status = run_with_console(unit_console, unit_errors);
+        use_unit_for_run(widest);
+        read_whole("info_out.dat", unit_report);
+        read_whole("m_out.dat", unit_means);
+        read_whole("m_out.csv", unit_table);
+        if (unit_status != status || unit_console != console || unit_errors != errors || unit_report != report ||
+            unit_means != means || unit_table != table)
+            violated(std::string("the ") + unit.label + " unit's run differs from the " + widest.label + " unit's");
+    }
 
     clear_folder(work_folder);
     return 0;

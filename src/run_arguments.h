@@ -29,6 +29,10 @@ RunCommand read_run_command(int argc, const char* const* argv);
 void write_usage();
 void write_version();
 
+// The version text: the version, then the vector unit of the run and the
+// units the executable holds.
+std::string version_text();
+
 void warn_ignored_arguments();
 
 // The message for a folder option without its folder; gives back the status.
