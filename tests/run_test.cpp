@@ -26,6 +26,7 @@
 
 #include "processing/result_writer.h"
 #include "run_harness.h"
+#include "vector_units.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,11 @@ protected:
     void TearDown() override { remove_run_folder(folder); }
 
     void put(const std::string& name, const std::string& text) { write_file(folder, name, crlf(text)); }
-    RunResult run(const std::string& arguments = "") { return run_in_folder(folder, STATION_MEANS_EXE, arguments); }
+    // Every run is made again with --table, which must change nothing but
+    // add the table of its means lines.
+    RunResult run(const std::string& arguments = "") {
+        return run_also_with_table(folder, STATION_MEANS_EXE, arguments);
+    }
     std::string report() { return read_file(folder, "info_out.dat"); }
     std::string means() { return read_file(folder, "m_out.dat"); }
     void put_worked_example();
@@ -97,6 +102,28 @@ TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     }
 }
 
+// The version, then the unit this processor gets and every unit the
+// executable holds, so that a report of a fault names the path that ran.
+std::string version_lines() {
+    std::string held;
+    for (const VectorUnit& unit : held_units()) held += std::string(" ") + unit.label;
+    return "station_means " STATION_MEANS_VERSION " (MIT License)\r\nvector unit: " +
+           std::string(widest_unit_here().label) + " (held:" + held + ")\r\n";
+}
+
+TEST_F(RunTest, VersionNamesTheUnitOfTheRun) {
+    RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "--version");
+    EXPECT_EQ(result.console, version_lines());
+#if defined(STATION_MEANS_WIDEST_UNIT)
+#elif defined(__x86_64__)
+    bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    EXPECT_EQ(lines_of(result.console).at(1),
+              std::string("vector unit: ") + (avx2 ? "avx2" : "sse2") + " (held: words sse2 avx2)");
+#elif defined(__aarch64__)
+    EXPECT_EQ(lines_of(result.console).at(1), "vector unit: neon (held: words neon)");
+#endif
+}
+
 // Asking for the usage text or the version runs nothing: no file is read,
 // written or created, whatever else stands on the command line.
 TEST_F(RunTest, UsageAndVersionTouchNoFile) {
@@ -123,7 +150,7 @@ TEST_F(RunTest, UsageAndVersionTouchNoFile) {
             EXPECT_NE(result.console.find("Exit status"), std::string::npos);
             EXPECT_TRUE(ends_every_line_in_crlf(result.console));
         } else {
-            EXPECT_EQ(result.console, "station_means " STATION_MEANS_VERSION " (MIT License)\r\n");
+            EXPECT_EQ(result.console, version_lines());
         }
         EXPECT_EQ(folder_entries(own), (std::vector<std::string>{"info.dat", "m_out.dat", "t01r.dat", "tabl.dat"}));
         EXPECT_EQ(read_file(own, "m_out.dat"), "earlier means\r\n");
@@ -186,7 +213,7 @@ TEST_F(RunTest, EmptyOrMissingStationList) {
         RunFolder own = make_run_folder();
         write_file(own, "info.dat", "1951 1990 3\r\n");
         if (c.write_list) write_file(own, "tabl.dat", c.list);
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.console, "");
         EXPECT_EQ(result.errors, errors);
@@ -359,7 +386,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
         write_file(own, "tabl.dat", "A 0 0 0\r\n");
         write_file(own, "tAr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
         write_file(own, "m_out.dat", "earlier means\r\n");
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.console, "");
         EXPECT_NE(result.errors.find("\"info.dat\""), std::string::npos) << result.errors;
@@ -459,7 +486,7 @@ TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
         write_file(own, "tabl.dat", "01 0 0 0\r\n");
         write_file(own, "t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 2 2 2 2 2 2 2 2 2 2 2 2\r\n");
         fs::create_symlink("/dev/full", own.path / c.full_file);
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_NE(result.errors.find(std::string("\"") + c.full_file + "\""), std::string::npos) << result.errors;
         EXPECT_NE(result.errors.find("No space left"), std::string::npos) << result.errors;

@@ -219,7 +219,7 @@ TEST_P(WarningTest, NamesWhatTheRunLeavesOut) {
         write_file(folder, file.name, file.bytes);
         if (file.name == "info.dat") parameters = file.bytes.substr(0, 11);
     }
-    RunResult result = run_in_folder(folder, STATION_MEANS_EXE);
+    RunResult result = run_also_with_table(folder, STATION_MEANS_EXE);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(read_file(folder, "info_out.dat"), parameters + "\r\n" + c.report);

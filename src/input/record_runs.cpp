@@ -33,8 +33,11 @@
 
 #include "exact_powers.h"
 #include "input/byte_classes_avx2.h"
+#include "input/byte_classes_neon.h"
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
+#include "input/plain_values_avx2.h"
+#include "input/plain_values_neon.h"
 
 static_assert(TextEndPadding >= MapBytes + WordSize, "a window and a word load fit in the padding");
 
@@ -170,6 +173,30 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
 }
 
+// Whether a unit converts the values of four clean runs at once, and how.
+template <class Unit>
+constexpr bool ConvertsFourAtOnce = false;
+template <class Unit>
+void four_plain_values(const std::uint64_t*, const std::uint32_t*, double*) {}
+#if defined(STATION_MEANS_HAS_AVX2)
+template <>
+constexpr bool ConvertsFourAtOnce<Avx2Bytes> = true;
+template <>
+STATION_MEANS_AVX2_TARGET void four_plain_values<Avx2Bytes>(const std::uint64_t* words, const std::uint32_t* lengths,
+                                                            double* out) {
+    plain_values4(words, lengths, out);
+}
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template <>
+constexpr bool ConvertsFourAtOnce<NeonBytes> = true;
+template <>
+void four_plain_values<NeonBytes>(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
+    plain_values2(words, lengths, out);
+    plain_values2(words + 2, lengths + 2, out + 2);
+}
+#endif
+
 // Takes up to `count` reals in a row from clean runs (at most eight bytes
 // each) that end inside the window, converted when their value is wanted;
 // gives back how many it took. The runs of one window are taken
@@ -203,11 +230,11 @@ int plain_reals(TokenReader& r, double* values, int count) {
             unsigned length = last - start + 1;
             // A run longer than a word is spoilt, and its value never used.
             if (length > WordSize) length = WordSize;
-            if constexpr (Convert && Unit::ConvertsFourAtOnce) {
+            if constexpr (Convert && ConvertsFourAtOnce<Unit>) {
                 words[held] = load_word(map.base + start);
                 lengths[held] = length;
                 if (++held == 4) {
-                    Unit::plain_values4(words, lengths, values + taken - 3);
+                    four_plain_values<Unit>(words, lengths, values + taken - 3);
                     held = 0;
                 }
             } else if constexpr (Convert) {
@@ -310,34 +337,103 @@ STATION_MEANS_HOT std::uint64_t nth_bit(std::uint64_t bits, int n, bool fast_dep
 // Reals of the records a run keeps, at most this many a record.
 constexpr int MaxKeptReals = 16;
 
-// Where a run of plain records puts the records it keeps: the integer of
-// the k-th in keys[k], its reals in values from values[k * reals].
-struct KeptRecords {
-    std::int32_t* keys = nullptr;
-    double* values = nullptr;
-    int capacity = 0;
-    int count = 0;
-};
-
 // The values of `count` clean runs held as words, in order.
 template <class Unit>
 STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint32_t* lengths, int count,
                                     double* out) {
     int i = 0;
-    if constexpr (Unit::ConvertsFourAtOnce) {
-        for (; i + 4 <= count; i += 4) Unit::plain_values4(words + i, lengths + i, out + i);
+    if constexpr (ConvertsFourAtOnce<Unit>) {
+        for (; i + 4 <= count; i += 4) four_plain_values<Unit>(words + i, lengths + i, out + i);
     }
     for (; i < count; ++i) out[i] = plain_value(words[i], lengths[i]);
 }
 
-// With Keep, a record whose integer lies in `low` to `high` is kept, its
-// reals converted, instead of ending the run; without, it ends the run.
-// Window by window: the clean runs that end in it are counted off record by
-// record, a kept record's run by run. A record not taken whole is left, from
-// its start, to the token rules. The window is kept in registers, never with
-// the reader, which is left with none.
-template <class Unit, bool Keep>
-RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high, KeptRecords* kept) {
+// The steps the walks of records share. Each walk goes window by window,
+// the window kept in registers, never with the reader, which is left with
+// none: the clean runs that end in a window are counted off record by
+// record, from `starts` and `clean_ends`, the runs of each not taken yet.
+// A record not taken whole is left, from its start, to the token rules.
+
+// A window in which no run ends: on to the next run, or past the window.
+// False when that run already starts the window, a run longer than the
+// window that the token rules must read.
+STATION_MEANS_HOT bool pass_record_window_without_ends(const TokenReader& r, const char*& p, const RecordWindow& w) {
+    if ((w.starts & 1) != 0) return false;
+    p = next_window(r, p, w.starts);
+    return true;
+}
+
+// Once the window's clean runs are counted off: on to the blank after the
+// last run that ends in it. False when a spoilt run ends there: the record
+// that holds it is left whole.
+STATION_MEANS_HOT bool pass_record_window(const TokenReader& r, const char*& p, const RecordWindow& w) {
+    if (w.clean != w.ends) return false;
+    p = past_last_end(r, p, w.ends);
+    return true;
+}
+
+// The next run of the window taken off: its first byte and its last.
+STATION_MEANS_HOT void take_run(std::uint64_t& starts, std::uint64_t& clean_ends, unsigned& first, unsigned& last) {
+    first = static_cast<unsigned>(std::countr_zero(starts));
+    last = static_cast<unsigned>(std::countr_zero(clean_ends));
+    starts &= starts - 1;
+    clean_ends &= clean_ends - 1;
+}
+
+// A record's integer, from the next run of the window, taken off; false
+// when that run does not read as an integer, and the record is left.
+STATION_MEANS_HOT bool take_leading_int(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends,
+                                        std::int32_t& leading, unsigned& last) {
+    unsigned first = 0;
+    take_run(starts, clean_ends, first, last);
+    return plain_int_value(p + first, last - first + 1, leading);
+}
+
+// Passes the `left` runs of a record still to come, those of the window
+// all at once: true, `last` at the record's last run, when the record ends
+// in the window; false, `left` lessened, when it goes on past it.
+template <class Unit>
+STATION_MEANS_HOT bool pass_record_runs(std::uint64_t& starts, std::uint64_t& clean_ends, int& left, unsigned& last,
+                                        bool fast_deposit) {
+    int here = Unit::count_bits(clean_ends);
+    if (here < left) {
+        left -= here;
+        return false;
+    }
+    // The record ends in this window, at its `left`-th run from here.
+    last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
+    std::uint64_t through = bit_range(0, last);
+    clean_ends &= ~through;
+    starts &= ~through;
+    left = 0;
+    return true;
+}
+
+// Holds the runs of a kept record that are in the window, as words, one run
+// at a time: as many as the window has, or as are left, from `word` and
+// `length` on. True, `last` at the record's last run, when the record ends
+// in the window.
+template <class Unit>
+STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends, int& left,
+                                        unsigned& last, std::uint64_t* word, std::uint32_t* length) {
+    int here = Unit::count_bits(clean_ends);
+    int taking = here < left ? here : left;
+    for (int k = 0; k < taking; ++k) {
+        unsigned start = 0;
+        take_run(starts, clean_ends, start, last);
+        word[k] = load_word(p + start);
+        length[k] = last - start + 1;
+    }
+    left -= taking;
+    return left == 0;
+}
+
+// The records of a walk that a year stops: taken while each record's
+// integer lies outside `stop_low` to `stop_high`; the first inside ends the
+// walk. Pass 2 walks so where its reals cannot be converted here, leaving
+// each record of the period to the token rules.
+template <class Unit>
+RecordRun plain_records_stopped(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
     RecordRun run;
     const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
     r.window = nullptr;
@@ -345,96 +441,103 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
     char* record_start = r.pos;
     int left = 0;  // runs of the current record still to come; 0: its integer is next
     std::int32_t leading = 0;  // the integer of the current record
-    // A record being kept: its runs held as words until the record is whole,
-    // so that a record left to the token rules has written nothing.
-    bool keeping = false;
-    std::uint64_t words[Keep ? MaxKeptReals : 1];
-    std::uint32_t lengths[Keep ? MaxKeptReals : 1];
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
-            // A run longer than the window is the token rules' to read.
-            if ((w.starts & 1) != 0) break;
-            p = next_window(r, p, w.starts);
+            if (!pass_record_window_without_ends(r, p, w)) break;
             continue;
         }
-        std::uint64_t clean_ends = w.clean;  // those not taken yet, and their starts
+        std::uint64_t clean_ends = w.clean;
         std::uint64_t starts = w.starts;
         while (clean_ends != 0) {
             unsigned last = 0;
             if (left == 0) {
-                unsigned first = static_cast<unsigned>(std::countr_zero(starts));
-                last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                if (!plain_int_value(p + first, last - first + 1, leading)) {
+                if (!take_leading_int(p, starts, clean_ends, leading, last) ||
+                    (stop_low <= leading && leading <= stop_high)) {
                     r.pos = record_start;
                     return run;
                 }
-                bool inside = low <= leading && leading <= high;
-                if (inside && !Keep) {
-                    r.pos = record_start;
-                    return run;
-                }
-                starts &= starts - 1;
-                clean_ends &= clean_ends - 1;
                 left = reals;
-                keeping = inside;
                 if (left > 0) continue;
-            } else if (Keep && keeping) {
-                // The reals of a kept record that are in this window, one run
-                // at a time: as many as the window has, or as are left.
-                int here = Unit::count_bits(clean_ends);
-                int taking = here < left ? here : left;
-                std::uint64_t* word = words + (reals - left);
-                std::uint32_t* length = lengths + (reals - left);
-                for (int k = 0; k < taking; ++k) {
-                    unsigned start = static_cast<unsigned>(std::countr_zero(starts));
-                    last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                    starts &= starts - 1;
-                    clean_ends &= clean_ends - 1;
-                    word[k] = load_word(p + start);
-                    length[k] = last - start + 1;
-                }
-                left -= taking;
-                if (left > 0) break;
-            } else {
-                int here = Unit::count_bits(clean_ends);
-                if (here < left) {
-                    left -= here;
-                    break;
-                }
-                // The record ends in this window, at its `left`-th run from here.
-                last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
-                std::uint64_t through = bit_range(0, last);
-                clean_ends &= ~through;
-                starts &= ~through;
-                left = 0;
+            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
+                break;
             }
             // The record is whole, its last run ending at `last`.
             add_records(run, RecordRun{1, leading, leading});
             record_start = const_cast<char*>(p + last + 1);
-            if constexpr (Keep) {
-                if (keeping) {
-                    plain_values<Unit>(words, lengths, reals,
-                                       kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
-                    kept->keys[kept->count] = leading;
-                    if (++kept->count == kept->capacity) {
-                        r.pos = record_start;
-                        return run;
-                    }
+        }
+        if (!pass_record_window(r, p, w)) break;
+    }
+    r.pos = record_start;
+    return run;
+}
+
+// The records of a walk that keeps those of a station's period, as pass 2
+// reads them: a record whose integer lies in `keep_low` to `keep_high` is
+// kept, its reals converted into `kept`; the others are passed. Its runs
+// are held as words until the record is whole, so that a record left to
+// the token rules has written nothing. Ends after the last record `kept`
+// has room for.
+template <class Unit>
+RecordRun plain_records_kept(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
+                             KeptRecords& kept) {
+    RecordRun run;
+    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    r.window = nullptr;
+    const char* p = r.pos;  // the window: from where the token rules would read
+    char* record_start = r.pos;
+    int left = 0;  // runs of the current record still to come; 0: its integer is next
+    std::int32_t leading = 0;  // the integer of the current record
+    bool keeping = false;  // the current record is kept
+    std::uint64_t words[MaxKeptReals];
+    std::uint32_t lengths[MaxKeptReals];
+    while (window_fits(r, p)) {
+        RecordWindow w = record_window<Unit>(p);
+        if (w.ends == 0) {
+            if (!pass_record_window_without_ends(r, p, w)) break;
+            continue;
+        }
+        std::uint64_t clean_ends = w.clean;
+        std::uint64_t starts = w.starts;
+        while (clean_ends != 0) {
+            unsigned last = 0;
+            if (left == 0) {
+                if (!take_leading_int(p, starts, clean_ends, leading, last)) {
+                    r.pos = record_start;
+                    return run;
+                }
+                left = reals;
+                keeping = keep_low <= leading && leading <= keep_high;
+                if (left > 0) continue;
+            } else if (keeping) {
+                if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, words + (reals - left),
+                                            lengths + (reals - left))) {
+                    break;
+                }
+            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
+                break;
+            }
+            // The record is whole, its last run ending at `last`.
+            add_records(run, RecordRun{1, leading, leading});
+            record_start = const_cast<char*>(p + last + 1);
+            if (keeping) {
+                plain_values<Unit>(words, lengths, reals, kept.values + static_cast<std::ptrdiff_t>(kept.count) * reals);
+                kept.keys[kept.count] = leading;
+                if (++kept.count == kept.capacity) {
+                    r.pos = record_start;
+                    return run;
                 }
             }
         }
-        if (w.clean != w.ends) break;  // a spoilt run ends here: its record is left whole
-        // On to the blank after the last run that ends in the window.
-        p = past_last_end(r, p, w.ends);
+        if (!pass_record_window(r, p, w)) break;
     }
     r.pos = record_start;
     return run;
 }
 
 // The records of a walk that no year stops, as pass 1 reads them: the same
-// records as plain_records takes, found from the counts of the clean runs
-// of each window instead of run by run. The years are checked for form (a
+// records as plain_records_stopped takes, found from the counts of the
+// clean runs of each window instead of run by run. The years are checked for form (a
 // clean run with no point reads as an integer) as the walk goes; only the
 // first and the last are read. The window is kept in registers, never with
 // the reader, which is left with none.
@@ -454,9 +557,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
-            // A run longer than the window is the token rules' to read.
-            if ((w.starts & 1) != 0) break;
-            p = next_window(r, p, w.starts);
+            if (!pass_record_window_without_ends(r, p, w)) break;
             continue;
         }
         // The k-th clean end closes the k-th run of the window (from 1), which
@@ -491,59 +592,12 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
             last_year_length = year_length;
             taken = 0;
         }
-        if (stopped || w.clean != w.ends) break;  // the record holding a spoilt run is left whole
-        // On to the blank after the last run that ends in the window.
-        p = past_last_end(r, p, w.ends);
+        if (stopped || !pass_record_window(r, p, w)) break;
     }
     r.pos = record_start;
     if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);
     return run;
 }
-
-// Each unit's paths, with everything they call inlined into them (and so,
-// for AVX2, compiled for the unit).
-#if defined(__GNUC__)
-#define STATION_MEANS_FLAT [[gnu::flatten]]
-#else
-#define STATION_MEANS_FLAT
-#endif
-
-template <class Unit>
-struct PlainPaths {
-    STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low,
-                                                std::int32_t stop_high) {
-        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
-        return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
-    }
-    STATION_MEANS_FLAT static RecordRun kept_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
-                                                     KeptRecords& kept) {
-        return plain_records<Unit, true>(r, reals, low, high, &kept);
-    }
-    STATION_MEANS_FLAT static int reals(TokenReader& r, double* values, int count) {
-        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
-    }
-    STATION_MEANS_FLAT static bool integer(TokenReader& r, std::int32_t& value) { return plain_int<Unit>(r, value); }
-};
-
-#if defined(STATION_MEANS_HAS_AVX2)
-// The AVX2 paths carry the target attribute themselves, so that what is
-// inlined into them is compiled for the unit.
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals,
-                                                                    std::int32_t stop_low, std::int32_t stop_high) {
-    if (stop_low > stop_high) return plain_records_unstopped<Avx2Bytes>(r, reals);
-    return plain_records<Avx2Bytes, false>(r, reals, stop_low, stop_high, nullptr);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_kept_records(TokenReader& r, int reals, std::int32_t low,
-                                                                         std::int32_t high, KeptRecords& kept) {
-    return plain_records<Avx2Bytes, true>(r, reals, low, high, &kept);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET int avx2_reals(TokenReader& r, double* values, int count) {
-    return values ? plain_reals<Avx2Bytes, true>(r, values, count) : plain_reals<Avx2Bytes, false>(r, values, count);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET bool avx2_integer(TokenReader& r, std::int32_t& value) {
-    return plain_int<Avx2Bytes>(r, value);
-}
-#endif
 
 // Dividing an exact integer by an exact power of ten rounds once, to the
 // double nearest the decimal value, only where double arithmetic has no
@@ -552,17 +606,51 @@ constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 
 }  // namespace
 
+// Each unit's paths: every step they take inlined into one function,
+// compiled for the unit.
+template <UnitName Name>
+RecordRun RecordRunPaths<Name>::skip_records(TokenReader& r, int reals, std::int32_t stop_low,
+                                             std::int32_t stop_high) {
+    using Unit = BytesOf<Name>;
+    return UnitCode<Name>::run([&] {
+        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
+        return plain_records_stopped<Unit>(r, reals, stop_low, stop_high);
+    });
+}
+
+template <UnitName Name>
+RecordRun RecordRunPaths<Name>::keep_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
+                                             KeptRecords& kept) {
+    return UnitCode<Name>::run([&] { return plain_records_kept<BytesOf<Name>>(r, reals, low, high, kept); });
+}
+
+template <UnitName Name>
+int RecordRunPaths<Name>::take_reals(TokenReader& r, double* values, int count) {
+    using Unit = BytesOf<Name>;
+    return UnitCode<Name>::run([&] {
+        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
+    });
+}
+
+template <UnitName Name>
+bool RecordRunPaths<Name>::take_int(TokenReader& r, std::int32_t& value) {
+    return UnitCode<Name>::run([&] { return plain_int<BytesOf<Name>>(r, value); });
+}
+
+template struct RecordRunPaths<UnitName::Words>;
+#if defined(STATION_MEANS_HAS_SSE2)
+template struct RecordRunPaths<UnitName::Sse2>;
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+template struct RecordRunPaths<UnitName::Avx2>;
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template struct RecordRunPaths<UnitName::Neon>;
+#endif
+
 RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
     if (r.ended || reals < 0) return RecordRun{};
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_records(r, reals, stop_low, stop_high);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::records(r, reals, stop_low, stop_high);
-#endif
-        default: return PlainPaths<SwarBytes>::records(r, reals, stop_low, stop_high);
-    }
+    return run_unit().skip_records(r, reals, stop_low, stop_high);
 }
 
 RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
@@ -573,42 +661,17 @@ RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, s
     if (!DivisionRoundsOnce || reals > MaxKeptReals) return skip_plain_records(r, reals, keep_low, keep_high);
     if (r.ended || reals < 0 || capacity <= 0) return RecordRun{};
     KeptRecords into{keys, values, capacity, 0};
-    RecordRun run;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: run = avx2_kept_records(r, reals, keep_low, keep_high, into); break;
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: run = PlainPaths<Sse2Bytes>::kept_records(r, reals, keep_low, keep_high, into); break;
-#endif
-        default: run = PlainPaths<SwarBytes>::kept_records(r, reals, keep_low, keep_high, into); break;
-    }
+    RecordRun run = run_unit().keep_records(r, reals, keep_low, keep_high, into);
     kept = into.count;
     return run;
 }
 
 int take_plain_reals(TokenReader& r, double* values, int count) {
     if (!DivisionRoundsOnce || r.ended) return 0;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_reals(r, values, count);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::reals(r, values, count);
-#endif
-        default: return PlainPaths<SwarBytes>::reals(r, values, count);
-    }
+    return run_unit().take_reals(r, values, count);
 }
 
 bool take_plain_int(TokenReader& r, std::int32_t& value) {
     if (r.ended) return false;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_integer(r, value);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::integer(r, value);
-#endif
-        default: return PlainPaths<SwarBytes>::integer(r, value);
-    }
+    return run_unit().take_int(r, value);
 }

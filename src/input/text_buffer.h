@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 constexpr char CarriageReturn = '\r';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z, as old editors end a file
@@ -45,6 +46,14 @@ bool refill(TokenReader& reader);
 bool refill_keeping_unread(TokenReader& reader);
 
 std::int64_t count_line_feeds(const char* first, const char* last);
+
+// One look at each byte of a piece of text [first, last) as it arrives, by
+// one unit, for its entry in the table of units: ends the text at the first
+// Ctrl-Z (`last` and `text_ends` set there) and gives back the first
+// carriage return that joins the bytes on either side, or `last` when none
+// does. Reads no byte from `last` on.
+template <UnitName Unit>
+char* unit_first_joining_return(char* first, char*& last, bool& text_ends);
 
 // Moves to the next byte that is not whitespace; false when the text ends first.
 inline bool skip_whitespace(TokenReader& r) {
