@@ -45,6 +45,16 @@ STATION_MEANS_HOT std::uint64_t low_bits(std::uint64_t word, unsigned bits) {
     return bits >= 64 ? word : word & ((std::uint64_t{1} << bits) - 1);
 }
 
+STATION_MEANS_HOT std::uint64_t byte_swap(std::uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_bswap64(word);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+    return swapped;
+#endif
+}
+
 // The decimal value of eight digit values, the first byte most significant.
 STATION_MEANS_HOT std::uint64_t eight_digits_value(std::uint64_t values) {
     values = values * 10 + (values >> 8);
@@ -432,6 +442,20 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
     return run;
 }
 
+// Whether a year may be less than the one before it, judged from its bytes
+// alone: the bytes as one number, the first one highest, order like the
+// years when they are digits with no leading zero (a longer year is larger,
+// years of one length compare digit by digit). A sign or a leading zero is
+// left to be judged exactly by the token rules. `key` carries the order of
+// the year before on to the next.
+STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::uint64_t& key) {
+    std::uint64_t word = load_word(year);
+    std::uint64_t next = byte_swap(word) >> ((64 - 8 * length) & 63);
+    bool may = next < key || (word & 0xFF) < '1';
+    key = next;
+    return may;
+}
+
 // The records of a walk that no year stops, as pass 1 reads them: the same
 // records as plain_records takes, found from the counts of the clean runs
 // of each window instead of run by run. The years are checked for form (a
@@ -451,6 +475,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     unsigned year_length = 0;
     const char* last_year = nullptr;  // the integer of the last record taken
     unsigned last_year_length = 0;
+    std::uint64_t last_key = 0;  // the order of the last record's year, for year_may_go_back
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
@@ -487,6 +512,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
             auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
             record_start = const_cast<char*>(p + last + 1);
             if (run.count++ == 0) plain_int_value(year, year_length, run.first);
+            run.maybe_out_of_step |= year_may_go_back(year, year_length, last_key);
             last_year = year;
             last_year_length = year_length;
             taken = 0;

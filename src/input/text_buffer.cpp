@@ -146,7 +146,10 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     bool at_mark = false;
     char* joining = first_joining_return_of_unit(first, last, at_mark);
     if (at_mark) r.text_done = r.ended_at_mark = true;
-    if (joining != last) last = drop_carriage_returns(first, joining, last);
+    if (joining != last) {
+        r.maybe_joined = true;
+        last = drop_carriage_returns(first, joining, last);
+    }
     // The last piece: blanks after it (over a Ctrl-Z and what followed it)
     // end its last token as the end of the text does.
     bool last_piece = at_mark || (r.memory_next ? r.memory_next == r.memory_end : r.file.at_end);
@@ -167,9 +170,36 @@ std::int64_t count_line_feeds(const char* first, const char* last) {
     return count;
 }
 
+namespace {
+
+// With count_lines: the text from the buffer's first byte to `upto` is to be
+// replaced; what is known of it is kept.
+void count_text_left(TokenReader& r, const char* upto) {
+    r.line_feeds_before += count_line_feeds(r.buffer, upto);
+    r.token_bytes_before += count_token_bytes(r.counted_to, upto);
+    if (upto > r.buffer) r.byte_before_buffer = upto[-1];
+    r.counted_to = r.buffer;
+}
+
+}  // namespace
+
+std::int64_t count_token_bytes(const char* first, const char* last) {
+    std::int64_t count = 0;
+    for (const char* p = first; p < last; ++p) count += is_space(*p) ? 0 : 1;
+    return count;
+}
+
+std::int64_t text_place(TokenReader& r) {
+    r.token_bytes_before += count_token_bytes(r.counted_to, r.pos);
+    r.counted_to = r.pos;
+    return r.token_bytes_before;
+}
+
+std::size_t read_stored_bytes(TokenReader& r, char* into, std::size_t room) { return fetch_bytes(r, into, room); }
+
 bool refill(TokenReader& r) {
     while (!r.text_done) {
-        if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.end);
+        if (r.count_lines) count_text_left(r, r.end);
         char* last = read_piece(r, r.buffer, r.buffer_size);
         r.pos = r.buffer;
         r.end = last;
@@ -182,7 +212,7 @@ bool refill(TokenReader& r) {
 bool refill_keeping_unread(TokenReader& r) {
     std::size_t held = static_cast<std::size_t>(r.end - r.pos);
     if (r.text_done || held >= r.buffer_size) return false;
-    if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.pos);
+    if (r.count_lines) count_text_left(r, r.pos);
     std::memmove(r.buffer, r.pos, held);
     r.pos = r.buffer;
     r.end = r.buffer + held;
@@ -207,7 +237,7 @@ TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
     TokenReader r;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
-    r.pos = r.end = r.buffer;
+    r.counted_to = r.pos = r.end = r.buffer;
     r.open_error = open_input_file(name, r.file);
     r.text_done = r.ended = (r.open_error != 0);
     return r;
@@ -217,7 +247,7 @@ TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer)
     TokenReader r;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
-    r.pos = r.end = r.buffer;
+    r.counted_to = r.pos = r.end = r.buffer;
     r.memory_next = text.data();
     r.memory_end = text.data() + text.size();
     r.text_done = r.ended = false;

@@ -9,7 +9,8 @@
 // whitespace, where it reads as whitespace; `window` is cleared, since marks
 // made for the old bytes say nothing of the new. With `count_lines` set,
 // `line_feeds_before` counts the line feeds of all the text before the
-// buffer's first byte (carriage returns taken out never are line feeds).
+// buffer's first byte (carriage returns taken out never are line feeds), and
+// `token_bytes_before` the other bytes than whitespace before `counted_to`.
 // After the last piece of the text, TextEndPadding blanks follow `end` in
 // the buffer, and `padded` says so.
 // Relies on: the buffer is the reader's alone between refills; a stage that
@@ -45,6 +46,12 @@ bool refill(TokenReader& reader);
 bool refill_keeping_unread(TokenReader& reader);
 
 std::int64_t count_line_feeds(const char* first, const char* last);
+// The bytes other than whitespace from `first` to `last`.
+std::int64_t count_token_bytes(const char* first, const char* last);
+
+// Up to `room` of the file's bytes as they are stored, carriage returns and
+// Ctrl-Z left in: for reading a file apart from its tokens.
+std::size_t read_stored_bytes(TokenReader& reader, char* into, std::size_t room);
 
 // Moves to the next byte that is not whitespace; false when the text ends first.
 inline bool skip_whitespace(TokenReader& r) {

@@ -48,6 +48,16 @@ struct TokenReader {
     // refill then first counts the line feeds of the text it replaces.
     bool count_lines = false;
     std::int64_t line_feeds_before = 0;
+    // With count_lines: the bytes other than whitespace before `counted_to`,
+    // counted as the reading goes on, so that a place in the text can be
+    // compared with one found by reading the stored bytes apart; and the byte
+    // of the text just before the buffer's first byte (a blank at the start).
+    std::int64_t token_bytes_before = 0;
+    const char* counted_to = nullptr;
+    char byte_before_buffer = ' ';
+    // A piece of the text held a carriage return that may have joined the
+    // bytes on either side of it: lines ending in CR alone, most likely.
+    bool maybe_joined = false;
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the
@@ -89,6 +99,8 @@ constexpr std::size_t TokenShownBytes = 40;
 
 struct TokenPeek {
     std::int64_t line = 0;  // line of the token's first byte, from 1; counted only with count_lines
+    std::int64_t place = 0;  // bytes other than whitespace before it in the text; only with count_lines
+    char before = ' ';       // the byte of the text just before it; only with count_lines
     char bytes[TokenShownBytes] = {};
     std::size_t size = 0;
     bool longer = false;  // the token goes on past the bytes kept
@@ -98,6 +110,11 @@ struct TokenPeek {
 // whitespace, without taking it; false when the text ends first.
 bool peek_token(TokenReader& reader, TokenPeek& peek);
 
+// With count_lines: how many bytes other than whitespace the text holds
+// before the read position. Carriage returns are whitespace, so this is the
+// same whether they were taken out or not.
+std::int64_t text_place(TokenReader& reader);
+
 // For a reader just opened: whether its text begins with these bytes.
 bool text_begins_with(TokenReader& reader, std::string_view bytes);
 
@@ -106,6 +123,10 @@ struct RecordRun {
     std::int64_t count = 0;  // records taken
     std::int32_t first = 0;  // the integer of the first record taken
     std::int32_t last = 0;   // the integer of the last record taken
+    // A record's integer may be less than the one before it, or cut from a
+    // real: the walk may have fallen out of step. Set where it cannot be
+    // ruled out cheaply; never clear where it holds.
+    bool maybe_out_of_step = false;
 };
 
 // The records of `run` added after those already seen, in file order.
