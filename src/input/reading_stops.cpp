@@ -144,7 +144,7 @@ ParametersStop find_parameters_stop(TokenReader& reader) {
     parameters.stop = find_stop(reader, ParametersKinds, 3, 1);
     parameters.stop.year = 0;
     parameters.stop.out_of_step = OutOfStep{};
-    parameters.end_place = text_place(reader);
+    parameters.end_place = text_place(reader).token_bytes;
     return parameters;
 }
 

@@ -443,15 +443,22 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
 }
 
 // Whether a year may be less than the one before it, judged from its bytes
-// alone: the bytes as one number, the first one highest, order like the
-// years when they are digits with no leading zero (a longer year is larger,
-// years of one length compare digit by digit). A sign or a leading zero is
-// left to be judged exactly by the token rules. `key` carries the order of
-// the year before on to the next.
+// alone. Its digits as one number, the first byte highest, order like their
+// values when there is no leading zero (a longer run of digits is larger,
+// runs of one length compare digit by digit); a minus turns that order
+// round, below the years without one. A leading zero is left to be judged
+// exactly by the token rules. `key` carries the order of the year before on
+// to the next.
 STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::uint64_t& key) {
+    constexpr std::uint64_t Middle = std::uint64_t{1} << 63;  // above every run of digits
     std::uint64_t word = load_word(year);
-    std::uint64_t next = byte_swap(word) >> ((64 - 8 * length) & 63);
-    bool may = next < key || (word & 0xFF) < '1';
+    std::uint64_t first = word & 0xFF;
+    unsigned sign = first < '0' ? 1 : 0;  // a clean year holds only a sign and digits
+    unsigned digits = length - sign;
+    std::uint64_t magnitude = low_bits(byte_swap(word) >> ((64 - 8 * length) & 63), 8 * digits);
+    std::uint64_t next = first == '-' ? Middle - magnitude : Middle + magnitude;
+    bool leading_zero = ((word >> (8 * sign)) & 0xFF) == '0' && digits > 1;
+    bool may = next < key || leading_zero;
     key = next;
     return may;
 }

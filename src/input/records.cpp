@@ -40,8 +40,10 @@ bool read_record_year(TokenReader& reader, std::int32_t& year) {
 
 bool read_record_year(TokenReader& reader, std::int32_t& year, bool& maybe_cut) {
     if (!read_int(reader, year)) return false;
-    // A point straight after the year, or one in the next piece of the text.
-    maybe_cut = reader.pos == reader.end || *reader.pos == '.';
+    // A point straight after the year; the next piece of the text is
+    // brought in for it, as the first month's read would bring it in.
+    if (reader.pos == reader.end) refill(reader);
+    maybe_cut = reader.pos < reader.end && *reader.pos == '.';
     return skip_months(reader);
 }
 

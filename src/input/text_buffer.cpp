@@ -144,10 +144,14 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     }
     char* last = first + n;
     bool at_mark = false;
+    // A carriage return that ended the piece before joins what follows only
+    // when the text goes on with a byte that is not whitespace, or with more.
+    if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
     char* joining = first_joining_return_of_unit(first, last, at_mark);
     if (at_mark) r.text_done = r.ended_at_mark = true;
+    r.return_at_piece_end = joining + 1 == last;
     if (joining != last) {
-        r.maybe_joined = true;
+        if (joining + 1 != last) r.maybe_joined = true;
         last = drop_carriage_returns(first, joining, last);
     }
     // The last piece: blanks after it (over a Ctrl-Z and what followed it)
@@ -172,11 +176,16 @@ std::int64_t count_line_feeds(const char* first, const char* last) {
 
 namespace {
 
-// With count_lines: the text from the buffer's first byte to `upto` is to be
-// replaced; what is known of it is kept.
-void count_text_left(TokenReader& r, const char* upto) {
-    r.line_feeds_before += count_line_feeds(r.buffer, upto);
+// With count_lines: what is known of the text up to `upto`, about to be
+// replaced, is counted on from `counted_to`.
+void count_text_up_to(TokenReader& r, const char* upto) {
+    r.line_feeds_before += count_line_feeds(r.counted_to, upto);
     r.token_bytes_before += count_token_bytes(r.counted_to, upto);
+    r.counted_to = upto;
+}
+
+void count_text_left(TokenReader& r, const char* upto) {
+    count_text_up_to(r, upto);
     if (upto > r.buffer) r.byte_before_buffer = upto[-1];
     r.counted_to = r.buffer;
 }
@@ -189,10 +198,11 @@ std::int64_t count_token_bytes(const char* first, const char* last) {
     return count;
 }
 
-std::int64_t text_place(TokenReader& r) {
-    r.token_bytes_before += count_token_bytes(r.counted_to, r.pos);
-    r.counted_to = r.pos;
-    return r.token_bytes_before;
+// Counted on from where the last count stopped, so that looking at every
+// token of a file costs one pass over it.
+TextPlace text_place(TokenReader& r) {
+    count_text_up_to(r, r.pos);
+    return TextPlace{r.line_feeds_before + 1, r.token_bytes_before};
 }
 
 std::size_t read_stored_bytes(TokenReader& r, char* into, std::size_t room) { return fetch_bytes(r, into, room); }

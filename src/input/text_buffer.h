@@ -8,9 +8,10 @@
 // other carriage return either taken out or left where it stands beside other
 // whitespace, where it reads as whitespace; `window` is cleared, since marks
 // made for the old bytes say nothing of the new. With `count_lines` set,
-// `line_feeds_before` counts the line feeds of all the text before the
-// buffer's first byte (carriage returns taken out never are line feeds), and
-// `token_bytes_before` the other bytes than whitespace before `counted_to`.
+// `line_feeds_before` and `token_bytes_before` count the line feeds and the
+// other bytes than whitespace of the text before `counted_to`, which a
+// refill moves to the buffer's first byte (carriage returns taken out never
+// are line feeds).
 // After the last piece of the text, TextEndPadding blanks follow `end` in
 // the buffer, and `padded` says so.
 // Relies on: the buffer is the reader's alone between refills; a stage that

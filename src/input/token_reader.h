@@ -46,18 +46,18 @@ struct TokenReader {
     int open_error = 0;  // why the file could not be opened, 0 if it was
     // Set to find the line of a token where a file's reading stopped: each
     // refill then first counts the line feeds of the text it replaces.
+    // The line feeds and the bytes other than whitespace of the text before
+    // `counted_to`, counted on as the reading goes; and the byte of the text
+    // just before the buffer's first byte (a blank at the start).
     bool count_lines = false;
     std::int64_t line_feeds_before = 0;
-    // With count_lines: the bytes other than whitespace before `counted_to`,
-    // counted as the reading goes on, so that a place in the text can be
-    // compared with one found by reading the stored bytes apart; and the byte
-    // of the text just before the buffer's first byte (a blank at the start).
     std::int64_t token_bytes_before = 0;
     const char* counted_to = nullptr;
     char byte_before_buffer = ' ';
     // A piece of the text held a carriage return that may have joined the
     // bytes on either side of it: lines ending in CR alone, most likely.
     bool maybe_joined = false;
+    bool return_at_piece_end = false;  // the last piece's last byte was such a return
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the
@@ -110,10 +110,16 @@ struct TokenPeek {
 // whitespace, without taking it; false when the text ends first.
 bool peek_token(TokenReader& reader, TokenPeek& peek);
 
-// With count_lines: how many bytes other than whitespace the text holds
-// before the read position. Carriage returns are whitespace, so this is the
-// same whether they were taken out or not.
-std::int64_t text_place(TokenReader& reader);
+// Where the read position lies in the text: its line, and how many bytes
+// other than whitespace come before it (carriage returns are whitespace, so
+// that count is the same whether they were taken out or not, and can be
+// held to one found by reading the stored bytes apart). With count_lines,
+// and only for a read position that moves forward from one call to the next.
+struct TextPlace {
+    std::int64_t line = 0;
+    std::int64_t token_bytes = 0;
+};
+TextPlace text_place(TokenReader& reader);
 
 // For a reader just opened: whether its text begins with these bytes.
 bool text_begins_with(TokenReader& reader, std::string_view bytes);
