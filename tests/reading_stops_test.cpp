@@ -163,7 +163,9 @@ TEST_P(OutOfStepTest, IsTheFirstWholeRecordOutOfStep) {
         EXPECT_EQ(step.line, c.line);
         EXPECT_EQ(step.year, c.year);
         EXPECT_EQ(step.year_before, c.year_before);
-        if (c.kind == StepKind::YearCutFromReal) EXPECT_EQ(std::string(step.number.bytes, step.number.size), c.number);
+        if (c.kind == StepKind::YearCutFromReal) {
+            EXPECT_EQ(std::string(step.number.bytes, step.number.size), c.number);
+        }
     }
 }
 
