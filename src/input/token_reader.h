@@ -44,11 +44,11 @@ struct TokenReader {
     bool padded = false;
     bool ended = true;  // a read failed or the file could not be opened
     int open_error = 0;  // why the file could not be opened, 0 if it was
-    // Set to find the line of a token where a file's reading stopped: each
-    // refill then first counts the line feeds of the text it replaces.
-    // The line feeds and the bytes other than whitespace of the text before
-    // `counted_to`, counted on as the reading goes; and the byte of the text
-    // just before the buffer's first byte (a blank at the start).
+    // Set to find the line and place of a token where a file's reading
+    // stopped: the line feeds and the bytes other than whitespace of the
+    // text before `counted_to` are then counted on as the reading goes, each
+    // refill first counting the text it replaces; and the byte of the text
+    // just before the buffer's first byte is kept (a blank at the start).
     bool count_lines = false;
     std::int64_t line_feeds_before = 0;
     std::int64_t token_bytes_before = 0;
