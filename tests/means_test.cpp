@@ -101,6 +101,41 @@ double random_month(std::mt19937_64& rng, double sum) {
     return static_cast<double>(static_cast<std::int64_t>(rng() % 1001) - 500) / 10.0;
 }
 
+// A magnitude of 100 or more is missing, as users' files mark it; the sums of
+// several records rely on it to leave out their checks for infinities and NaN.
+// The months just either side of 100, and markers beyond double's range, in
+// every place of a group of records, must give the sums of that rule, so the
+// test fails wherever the threshold is moved.
+TEST(AnnualSums, MonthsEitherSideOfOneHundred) {
+    const double below = std::nextafter(100.0, 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double pattern[] = {100.0, -100.0, below, -below, inf, -inf, nan, 1.5, below, below};
+    constexpr int Records = 16;
+    double months[Records][MonthsPerYear];
+    double expected[Records];
+    for (int r = 0; r < Records; ++r) {
+        double sum = 0.0;
+        for (int m = 0; m < MonthsPerYear; ++m) {
+            double month = pattern[static_cast<std::size_t>(r * 3 + m * (r % 4 + 1)) % std::size(pattern)];
+            months[r][m] = month;
+            sum = soft_extended_add(sum, std::fabs(month) < 100.0 ? month : 0.0);
+        }
+        expected[r] = sum;
+    }
+    for (int count : {Records, 3, 1}) {
+        double sums[Records];
+        annual_sums(months, count, sums);
+        for (int r = 0; r < count; ++r) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[r]), std::bit_cast<std::uint64_t>(expected[r]))
+                << "record " << r << " of " << count << ": " << sums[r] << ", not " << expected[r];
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(annual_mean(months[r])),
+                      std::bit_cast<std::uint64_t>(soft_extended_mean_scale(expected[r])))
+                << "record " << r;
+        }
+    }
+}
+
 // Records summed together, by the vector unit where there is one, must each
 // have the bits of their own month-by-month extended sum, whichever record of
 // a group takes the slower additions and however many are summed at once.
@@ -137,6 +172,29 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
     EXPECT_EQ(differ, 0);
     // The cases must reach the additions where plain double sums would be wrong.
     EXPECT_GT(rounded_twice, 1000);
+}
+
+// The record's third addition, a little under 0.0625 to a little under 128,
+// has operands just under 2^11 apart and is not exact. Judged exact (by a
+// bound of 2^11 instead of 2^10) the record keeps its plain double sum, and
+// its mean reads 10.6666 instead of 10.6667. It is summed with three other
+// records, in each place of its group.
+TEST(AnnualSums, AdditionOfOperandsFarApartIsRedoneInEveryPlaceOfAGroup) {
+    constexpr double Record[MonthsPerYear] = {99.0, 28.99999999997084, 0.06249999999998578, -30.06269999997083, 30.0,
+                                              0, 0, 0, 0, 0, 0, 0};
+    constexpr int Group = 4;
+    for (int place = 0; place < Group; ++place) {
+        SCOPED_TRACE("record " + std::to_string(place) + " of its group");
+        double months[Group][MonthsPerYear] = {};
+        for (int i = 0; i < Group; ++i)
+            for (int m = 0; m < MonthsPerYear; ++m) months[i][m] = i == place ? Record[m] : 1.5;
+        double sums[Group];
+        annual_sums(months, Group, sums);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[place]), std::bit_cast<std::uint64_t>(reference_sum(months[place])))
+            << std::hexfloat << sums[place];
+        char text[RealTextSize];
+        EXPECT_EQ(std::string(text, real_text(extended_mean_scale(sums[place]), text)), "10.6667");
+    }
 }
 
 // The x87 control word; some C runtimes start with its precision at 53 bits.

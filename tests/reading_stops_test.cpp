@@ -53,6 +53,9 @@ std::vector<StopCase> stop_cases() {
                      StopKind::TokenDoesNotFit, 4, 0, 3, 1963, "99999999999"});
     cases.push_back({"ByteOrderMark", "\xEF\xBB\xBF" + r, false, StopKind::TokenDoesNotFit, 1, 0, 0, 0,
                      "\xEF\xBB\xBF" "1961", false, false, true});
+    // Nothing but the mark: it is the whole first token, and still named.
+    cases.push_back({"OnlyAByteOrderMark", "\xEF\xBB\xBF", false, StopKind::TokenDoesNotFit, 1, 0, 0, 0,
+                     "\xEF\xBB\xBF", false, false, true});
     cases.push_back({"LoneSignAtTheEnd", r + "1964 1 2 -", false, StopKind::TokenDoesNotFit, 4, 3, 3, 1964, "-"});
     cases.push_back({"LonePoint", r + "1964 . 2", false, StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "."});
     cases.push_back({"ExponentWithoutDigits", r + "1964 1e 2", false, StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "1e"});
@@ -71,6 +74,10 @@ std::vector<StopCase> stop_cases() {
                      StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "x" + std::string(39, '7')});
     cases.push_back({"TokenOfFortyBytesAtTheEnd", r + "1964 x" + std::string(39, '7'), false,
                      StopKind::TokenDoesNotFit, 4, 1, 3, 1964, "x" + std::string(39, '7')});
+    // A line feed as the file's very first byte is a line of its own.
+    cases.push_back({"LineFeedFirst", "\nx", false, StopKind::TokenDoesNotFit, 2, 0, 0, 0, "x"});
+    cases.push_back({"LineFeedFirstThenRecords", "\n" + r + "1964 NA", false, StopKind::TokenDoesNotFit, 5, 1, 3,
+                     1964, "NA"});
     // Far down a file: the line is counted over many buffers.
     cases.push_back({"FarDown", records(1, 5000) + "5001 1 2 3 NA", false, StopKind::TokenDoesNotFit, 5001, 4, 5000,
                      5001, "NA"});
@@ -274,22 +281,27 @@ TEST(JoinedTokens, CountOnlyBeforeWhereTheReadingStopped) {
     }
 }
 
-// Looking at a token never changes what the reads that follow it give.
+// Looking at a token never changes what the reads that follow it give. A
+// buffer shorter than the bytes a warning shows holds a token's first bytes
+// only, full to its end; the rest of the text must still come after them.
 TEST(PeekToken, LeavesTheTokensAsTheyWere) {
     const std::string text = "1961 " + std::string(45, '9') + " -2.5\r\n  7";
-    for (std::size_t size : {std::size_t{48}, std::size_t{50}, std::size_t{64}, std::size_t{4096}}) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{39}, std::size_t{40}, std::size_t{48},
+                             std::size_t{50}, std::size_t{64}, std::size_t{4096}}) {
         SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+        const std::size_t shown = size < TokenShownBytes ? size : TokenShownBytes;
         ReadBuffer buffer = make_read_buffer(size);
         TokenReader reader = open_token_reader_on_text(text, buffer);
         reader.count_lines = true;
         TokenPeek peek;
         std::int32_t year = 0;
         ASSERT_TRUE(peek_token(reader, peek));
-        EXPECT_EQ(std::string(peek.bytes, peek.size), "1961");
+        EXPECT_EQ(std::string(peek.bytes, peek.size), std::string("1961").substr(0, shown));
+        EXPECT_EQ(peek.longer, shown < 4);
         ASSERT_TRUE(read_int(reader, year));
         EXPECT_EQ(year, 1961);
         ASSERT_TRUE(peek_token(reader, peek));
-        EXPECT_EQ(std::string(peek.bytes, peek.size), std::string(40, '9'));
+        EXPECT_EQ(std::string(peek.bytes, peek.size), std::string(shown, '9'));
         EXPECT_TRUE(peek.longer);
         double value = 0;
         ASSERT_TRUE(read_real(reader, value));

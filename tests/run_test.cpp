@@ -13,12 +13,18 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #endif
 
+#include "processing/result_writer.h"
 #include "run_harness.h"
 
 namespace fs = std::filesystem;
@@ -75,16 +81,20 @@ TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
                                                                  "t02r.dat", "t03r.dat", "tabl.dat"}));
 }
 
+// One stray argument is warned of as several are.
 TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     put_worked_example();
-    RunResult result = run("--period 1 2 info.dat -x");
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.console, WorkedListing);
-    EXPECT_EQ(result.errors,
-              "station_means: warning: arguments are ignored; the run works on the files of the current folder "
-              "(see --help)\r\n");
-    EXPECT_EQ(report(), WorkedReport);
-    EXPECT_EQ(means(), WorkedMeans);
+    for (const char* arguments : {"extra", "--period 1 2 info.dat -x"}) {
+        SCOPED_TRACE(arguments);
+        RunResult result = run(arguments);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.console, WorkedListing);
+        EXPECT_EQ(result.errors,
+                  "station_means: warning: arguments are ignored; the run works on the files of the current folder "
+                  "(see --help)\r\n");
+        EXPECT_EQ(report(), WorkedReport);
+        EXPECT_EQ(means(), WorkedMeans);
+    }
 }
 
 // Asking for the usage text or the version runs nothing: no file is read,
@@ -470,6 +480,154 @@ TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
         EXPECT_EQ(other, std::string(c.other_file) == "m_out.dat" ? "1990 1\r\n1991 2\r\n" : "1990 1991 3\r\n1\r\n");
         remove_run_folder(own);
     }
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// Bytes waiting in a pipe or FIFO to be read.
+std::size_t bytes_waiting(int fd) {
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+// Waits, within a bound that only a run gone wrong reaches, until at least
+// `count` bytes wait in the pipe.
+bool wait_for_bytes(int fd, std::size_t count) {
+    for (int waited = 0; waited < 60000; ++waited) {
+        if (bytes_waiting(fd) >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::string read_to_end(int fd) {
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+#endif
+
+// m_out.dat is a FIFO. Its first reader leaves while station A's means are
+// still being written, so a write fails; a second reader comes once the run
+// has gone on to the warnings of the stations after A, and the writes after
+// that would succeed. The failed write still counts: the means file is named
+// and the exit status is 1.
+//
+// No step hangs on timing. The FIFO holds fewer bytes than A's means, so
+// whenever the first reader leaves, once A's means have begun to arrive, some
+// are still to be written. Standard error is a pipe filled beforehand, of
+// which the test frees one page: the run is held at the first warning that
+// does not fit it, well after A, until the second reader has come.
+TEST_F(RunTest, FailedMeansWriteStaysReportedWhenALaterWriteSucceeds) {
+#if defined(_WIN32) || !defined(F_GETPIPE_SZ)
+    GTEST_SKIP() << "needs POSIX FIFOs whose capacity can be asked for";
+#else
+    const fs::path means_path = folder.path / "m_out.dat";
+    ASSERT_EQ(::mkfifo(means_path.c_str(), 0600), 0) << std::strerror(errno);
+    int first_reader = ::open(means_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(first_reader, 0) << std::strerror(errno);
+    const int means_capacity = ::fcntl(first_reader, F_GETPIPE_SZ);
+    ASSERT_GT(means_capacity, 0);
+
+    // More of A's means than the FIFO and the write buffer hold together, so
+    // that some are still to be written when the first reader leaves.
+    constexpr std::size_t LineBytes = 8;  // "1962 1\r\n"
+    const std::size_t a_records = (static_cast<std::size_t>(means_capacity) + 3 * WriteBufferSize) / LineBytes;
+    std::string station_a = "1961 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    for (std::size_t i = 0; i < a_records; ++i) station_a += "1962 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    station_a += "1963 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    // Stations selected with no record in the period, each warned of in
+    // pass 2 as its turn comes, more than a page of warnings; then one more
+    // with means, for a last write.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t empty = page / 100 + 2;
+    std::string list = "A 0 0 0\n";
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < empty; ++i) {
+        list += "B 0 0 0\n";
+        warnings.push_back("station_means: warning: tBr.dat: selected, but none of its records lies in the period "
+                           "1961 to 1963; entry " + std::to_string(i + 2) +
+                           " of the station list has no lines in m_out.dat\r\n");
+    }
+    list += "E 0 0 0\n";
+    put("info.dat", "1961 1963 0\n");
+    put("tabl.dat", list);
+    put("tAr.dat", station_a);
+    put("tBr.dat", "1950 1 1 1 1 1 1 1 1 1 1 1 1\n1970 1 1 1 1 1 1 1 1 1 1 1 1\n");
+    put("tEr.dat", "1961 1 1 1 1 1 1 1 1 1 1 1 1\n1963 1 1 1 1 1 1 1 1 1 1 1 1\n");
+
+    // Standard error full, one whole page at a time.
+    int errors[2];
+    ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+    ::fcntl(errors[1], F_SETFL, ::fcntl(errors[1], F_GETFL) | O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string filler(page, '#');
+    for (ssize_t written = 0; (written = ::write(errors[1], filler.data(), page)) > 0;)
+        filled += static_cast<std::size_t>(written);
+    ::fcntl(errors[1], F_SETFL, ::fcntl(errors[1], F_GETFL) & ~O_NONBLOCK);
+    // The warnings that fit the page to be freed; the next one holds the run.
+    std::size_t fitting = 0;
+    std::size_t fitting_bytes = 0;
+    while (fitting < warnings.size() && fitting_bytes + warnings[fitting].size() <= page)
+        fitting_bytes += warnings[fitting++].size();
+    ASSERT_LT(fitting, warnings.size());
+
+    std::string command = "cd \"" + folder.path.string() + "\" && exec " + program_command(STATION_MEANS_EXE) +
+                          " < /dev/null > /dev/null";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+
+    bool means_began = wait_for_bytes(first_reader, 1);
+    ::close(first_reader);
+    std::string freed(page, '\0');
+    bool page_freed = ::read(errors[0], freed.data(), page) == static_cast<ssize_t>(page);
+    bool past_a = page_freed && wait_for_bytes(errors[0], filled - page + fitting_bytes);
+    int second_reader = -1;
+    // Opened without waiting, then read with waits, should the run have
+    // closed the means file already.
+    if (means_began && past_a) second_reader = ::open(means_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (second_reader >= 0) ::fcntl(second_reader, F_SETFL, ::fcntl(second_reader, F_GETFL) & ~O_NONBLOCK);
+    if (second_reader < 0) ::kill(child, SIGKILL);
+    std::string error_text;
+    std::thread drain([&] { error_text = read_to_end(errors[0]); });
+    if (second_reader >= 0) {
+        (void)read_to_end(second_reader);
+        ::close(second_reader);
+    }
+    drain.join();
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(means_began) << "no means came through the FIFO";
+    ASSERT_TRUE(past_a) << "the run did not reach the warnings after station A";
+    ASSERT_GE(second_reader, 0) << std::strerror(errno);
+
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    // After what is left of the filler: every warning, then the means file named.
+    const std::size_t left = filled - page;
+    EXPECT_EQ(error_text.find_first_not_of('#'), left);
+    const std::string run_errors = error_text.substr(std::min(left, error_text.size()));
+    std::string expected_warnings;
+    for (const std::string& warning : warnings) expected_warnings += warning;
+    EXPECT_TRUE(run_errors.starts_with(expected_warnings)) << "the warnings are not all there, in order";
+    std::vector<std::string> lines = lines_of(run_errors);
+    ASSERT_EQ(lines.size(), empty + 1);
+    EXPECT_TRUE(lines.back().starts_with("station_means: cannot write \"m_out.dat\": ")) << lines.back();
+    EXPECT_TRUE(ends_every_line_in_crlf(run_errors));
 #endif
 }
 

@@ -157,6 +157,10 @@ std::vector<TokenCase> token_cases() {
         {"integer_wraps_32_bits_fails", "4294967296", {int_fails()}},
         {"integer_wraps_64_bits_fails", "18446744073709551616", {int_fails()}},
         {"integer_ten_times_largest_fails", "21474836470", {int_fails()}},
+        // Ten digits that reach 2^31 exactly, then one more: the eleventh
+        // digit still counts, so these are far below the smallest integer.
+        {"integer_ten_times_smallest_fails", "-21474836480", {int_fails()}},
+        {"integer_eleven_digits_below_smallest_fails", "-21474836489 5", {int_fails(), int_fails()}},
         {"integer_thirty_digits_fails", "-123456789012345678901234567890", {int_fails()}},
         {"integer_failure_ends_reader_before_next_token", "2147483648 5", {int_fails(), int_fails()}},
         {"integer_no_base_prefix", "0x10", {int_ok(0), int_fails()}},
@@ -300,14 +304,15 @@ std::vector<TokenCase> token_cases() {
     };
 
     // Carriage returns on each side of the 64-byte edges the buffer is
-    // searched by, one that joins and one of a CR LF line end, and a Ctrl-Z
-    // in the same places.
+    // searched by: one that joins, two in a row that join, one of a CR LF
+    // line end, and a Ctrl-Z in the same places.
     for (std::size_t at = 60; at <= 68; ++at) {
         std::string lead(at - 1, ' ');
         std::string place = std::to_string(at);
         cases.push_back({"carriage_return_joins_at_byte_" + place, lead + "4\r5 6", {int_ok(45), int_ok(6)}});
         cases.push_back({"crlf_line_end_at_byte_" + place, lead + "4\r\n5", {int_ok(4), int_ok(5)}});
         cases.push_back({"ctrl_z_at_byte_" + place, lead + "4\r\x1a" "5", {int_ok(4), text_fails()}});
+        cases.push_back({"carriage_returns_in_a_row_join_at_byte_" + place, lead + "4\r\r5 6", {int_ok(45), int_ok(6)}});
     }
 
     return cases;
@@ -574,6 +579,27 @@ TEST_P(TokenRulesInFiles, ReadsAsTheRulesSay) {
 INSTANTIATE_TEST_SUITE_P(token_reader, TokenRulesInFiles,
                          testing::Combine(testing::ValuesIn(case_indexes()), testing::ValuesIn(FileBufferSizes)),
                          token_param_name);
+
+// A piece of text that ends in "1\r", its next piece beginning "5": the
+// carriage return joins the two, whatever the buffer held past the piece
+// from earlier reads. Line feeds there would make it look like the usual CR
+// LF line end to a look at whole windows that read one byte too far. The
+// buffers are one and two windows long.
+TEST(CarriageReturnAtAPieceEnd, JoinsWithTheNextPieceWhateverFollowsInTheBuffer) {
+    for (std::size_t size : {std::size_t{64}, std::size_t{128}}) {
+        SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+        ReadBuffer buffer = make_read_buffer(size);
+        std::memset(buffer.bytes.get(), '\n', size + TextEndPadding);
+        const std::string text = std::string(size - 2, ' ') + "1\r5 6";
+        TokenReader reader = open_token_reader_on_text(text, buffer);
+        std::int32_t value = 0;
+        ASSERT_TRUE(read_int(reader, value));
+        EXPECT_EQ(value, 15);
+        ASSERT_TRUE(read_int(reader, value));
+        EXPECT_EQ(value, 6);
+        close_token_reader(reader);
+    }
+}
 
 #ifndef _WIN32
 // The lowest free descriptor: unchanged after a reader is opened and closed

@@ -212,6 +212,45 @@ std::vector<WarningCase> warning_cases() {
                          Warning + "tNr.dat: cannot be read: no such file; the station is not selected\r\n",
                      "1\r\n1\r\n1\r\n0\r\n",
                      means_lines(1961, 1963) + means_lines(1961, 1963) + means_lines(1961, 1963)});
+    // DEL does not show either: escaped in a name, with its note, and in a token.
+    cases.push_back({"DelByteIsEscaped",
+                     {{"tabl.dat", "A 48.3 14.3 262\r\nB\x7F 47.1 15.4 350\r\nC 1 2 3\r\n"},
+                      {"tAr.dat", a},
+                      {"tCr.dat", a + "1965 \x7F\r\n"}},
+                     Warning + "tB\\x7Fr.dat: cannot be read: no such file; the station is not selected; its name "
+                               "holds bytes that do not show, shown as \\xHH\r\n" +
+                         Warning + "tCr.dat:6: \"\\x7F\" does not fit month 1 of the record of 1965; the rest of the "
+                                   "file is not used\r\n",
+                     "1\r\n0\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963)});
+    cases.push_back({"NegativeYearKeepsItsSign",
+                     {{"tabl.dat", list_ab},
+                      {"tAr.dat", a},
+                      {"tBr.dat", records(1960, 1961) + "-1962 1 2 NA 4 5 6 7 8 9 10 11 12\r\n"}},
+                     Warning + "tBr.dat:3: \"NA\" does not fit month 3 of the record of -1962; the rest of the file "
+                               "is not used\r\n",
+                     "1\r\n0\r\n",
+                     means_lines(1961, 1963)});
+    // The only record of the period is not plain (its January has an
+    // exponent) and is read on its own: it is still the station's line.
+    cases.push_back({"RecordOfThePeriodReadOnItsOwnIsALine",
+                     {{"tabl.dat", list_ab},
+                      {"tAr.dat", a},
+                      {"tBr.dat", record(1960) + "1962 15e-1 1.5 1.5 1.5 1.5 1.5 1.5 1.5 1.5 1.5 1.5 1.5\r\n" +
+                                      record(1964)}},
+                     "",
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1962, 1962)});
+#ifndef _WIN32
+    // Longer than a name may be here: said in the run's own words.
+    cases.push_back({"NameTooLongForTheSystem",
+                     {{"tabl.dat", "A 48.3 14.3 262\r\n" + std::string(300, 'L') + " 47.1 15.4 350\r\n"},
+                      {"tAr.dat", a}},
+                     Warning + "t" + std::string(63, 'L') +
+                         "...: cannot be read: the name is too long; the station is not selected\r\n",
+                     "1\r\n0\r\n",
+                     means_lines(1961, 1963)});
+#endif
     return cases;
 }
 

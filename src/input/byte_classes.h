@@ -94,6 +94,9 @@ inline const char* zero_run_end(const char* p, const char* last) {
 // joined after it; a point that is a run's only digitless content; a second
 // point in a run. Bit 0 of the window is taken as a run's first byte: the
 // window starts where the token rules would start reading.
+// The sign rule mirrors read_sign's (token_rules.cpp), which lets blanks
+// follow a sign: a sign is clean only first in its run with a byte joined
+// after it, so that a sign apart from its digits is always left to read_sign.
 STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
     std::uint64_t runs = ~c.spaces;
     starts = runs & ~(runs << 1);

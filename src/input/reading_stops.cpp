@@ -3,6 +3,7 @@
 // before it is read, so the stop is found exactly where the walk ended.
 #include "input/reading_stops.h"
 
+#include <array>
 #include <cstdint>
 
 #include "input/text_buffer.h"
@@ -13,10 +14,15 @@ enum class FieldKind { Text, Real, Integer };
 
 constexpr FieldKind EntryKinds[EntryFields] = {FieldKind::Text, FieldKind::Real, FieldKind::Real,
                                                FieldKind::Integer};
-constexpr FieldKind RecordKinds[RecordFields] = {
-    FieldKind::Integer, FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::Real,
-    FieldKind::Real,    FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::Real,
-    FieldKind::Real,    FieldKind::Real, FieldKind::Real};
+
+// A record's year, then a real for each month, however many months that is.
+constexpr std::array<FieldKind, RecordFields> record_kinds() {
+    std::array<FieldKind, RecordFields> kinds{};
+    kinds.fill(FieldKind::Real);
+    kinds[0] = FieldKind::Integer;
+    return kinds;
+}
+constexpr std::array<FieldKind, RecordFields> RecordKinds = record_kinds();
 
 // The code is only looked at, never held: it may be of any length.
 bool read_field(TokenReader& reader, FieldKind kind, std::int32_t& integer) {
@@ -121,7 +127,9 @@ ReadingStop find_stop_in_file(const std::string& name, ReadBuffer& buffer, const
     return stop;
 }
 
-constexpr FieldKind ParametersKinds[3] = {FieldKind::Integer, FieldKind::Integer, FieldKind::Integer};
+// The run parameters: first year, last year, carried value.
+constexpr int ParametersFields = 3;
+constexpr FieldKind ParametersKinds[ParametersFields] = {FieldKind::Integer, FieldKind::Integer, FieldKind::Integer};
 
 // The token's bytes as far as they are kept to show it.
 void keep_shown_byte(TokenPeek& text, char c) {
@@ -135,13 +143,15 @@ void keep_shown_byte(TokenPeek& text, char c) {
 
 ReadingStop find_entry_stop(TokenReader& reader) { return find_stop(reader, EntryKinds, EntryFields, AllUnits); }
 
-ReadingStop find_record_stop(TokenReader& reader) { return find_stop(reader, RecordKinds, RecordFields, AllUnits); }
+ReadingStop find_record_stop(TokenReader& reader) {
+    return find_stop(reader, RecordKinds.data(), RecordFields, AllUnits);
+}
 
 // Read as a walk over one unit of three integers; the reading of the run
 // parameters is not a year record walk, so no year is kept.
 ParametersStop find_parameters_stop(TokenReader& reader) {
     ParametersStop parameters;
-    parameters.stop = find_stop(reader, ParametersKinds, 3, 1);
+    parameters.stop = find_stop(reader, ParametersKinds, ParametersFields, 1);
     parameters.stop.year = 0;
     parameters.stop.out_of_step = OutOfStep{};
     parameters.end_place = text_place(reader).token_bytes;
@@ -203,7 +213,7 @@ ReadingStop find_entry_stop(const std::string& name, ReadBuffer& buffer) {
 }
 
 ReadingStop find_record_stop(const std::string& name, ReadBuffer& buffer) {
-    return find_stop_in_file(name, buffer, RecordKinds, RecordFields);
+    return find_stop_in_file(name, buffer, RecordKinds.data(), RecordFields);
 }
 
 JoinedTokens find_joined_tokens(const std::string& name, ReadBuffer& buffer) {

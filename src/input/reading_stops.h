@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/records.h"
 #include "input/token_reader.h"
 
 enum class StopKind {
@@ -76,8 +77,9 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // Fields of a station entry: the code, two reals, an integer.
 constexpr int EntryFields = 4;
-// Fields of a year record: the year, then the months.
-constexpr int RecordFields = 13;
+// Fields of a year record: the year, then the months, so that field m is
+// month m (the warnings name months by it).
+constexpr int RecordFields = 1 + MonthsPerYear;
 
 // Reads the named file again from its start, as the walks read it, and says
 // where and why its reading stops.

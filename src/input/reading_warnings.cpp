@@ -122,7 +122,9 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
         put_code(line, stop.unit_start);
         put_text(line, ", after ");
         put_number(line, stop.field);
-        put_text(line, " of its 4 fields; that entry is not read");
+        put_text(line, " of its ");
+        put_number(line, EntryFields);
+        put_text(line, " fields; that entry is not read");
     } else {
         // The list read differently the second time: it has changed meanwhile.
         begin_warning(line);
@@ -194,7 +196,9 @@ void warn_record_stop(const std::string& name, const ReadingStop& stop) {
         put_number(line, stop.year);
         put_text(line, ", after ");
         put_number(line, stop.field - 1);
-        put_text(line, " of its 12 monthly values; that record is not used");
+        put_text(line, " of its ");
+        put_number(line, MonthsPerYear);
+        put_text(line, " monthly values; that record is not used");
     } else {
         begin_warning(line);
         put_file_name(line, name);

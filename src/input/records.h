@@ -47,7 +47,10 @@ ParametersOutcome read_run_parameters(const std::string& name, ReadBuffer& buffe
 // The next complete station entry; false when there is none.
 bool read_station_entry(TokenReader& reader, StationEntry& entry);
 
-// The next complete year record; false when there is none.
+// The next complete year record; false when there is none. The run never
+// calls it (its walks take records in runs, or the year and the months
+// apart): it is the plain token-by-token reading that the tests hold the
+// record walks to, and the benchmarks measure them against.
 bool read_year_record(TokenReader& reader, YearRecord& record);
 
 // The year of the next complete record, its months checked for form but not
@@ -58,8 +61,7 @@ bool read_record_year(TokenReader& reader, std::int32_t& year);
 bool read_record_year(TokenReader& reader, std::int32_t& year, bool& maybe_cut);
 
 // The year records that come next, their months checked for form but not
-// converted, taken together while each lies whole in the text at hand in its
-// plain form and its year is outside `low` to `high` (no year, when `low` is
+// converted, taken together while each is plain (token_reader.h) and its year is outside `low` to `high` (no year, when `low` is
 // greater). They read as read_record_year would read them one by one; the
 // record where it stops is left for the record readers.
 RecordRun skip_year_records(TokenReader& reader, std::int32_t low, std::int32_t high);

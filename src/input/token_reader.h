@@ -1,6 +1,23 @@
 // Reads the text of one input file token by token: integers, reals and text,
 // through a fixed-size buffer, so memory stays the same whatever the size of
 // a station data file or the length of a number.
+//
+// This is the whole interface of the reader; its stages define it:
+//   text_buffer.cpp  the read buffer, and opening and closing a reader;
+//   token_rules.cpp  the tokens, from read_int to text_begins_with;
+//   record_runs.cpp  the runs of plain records (skip_plain_records,
+//                    keep_plain_records).
+// The stages' own headers (text_buffer.h, record_runs.h, byte_classes.h)
+// hold what they share with each other, not with the reader's users.
+//
+// "Plain", throughout the reader, means read by the record runs from the
+// marks of a 64-byte window alone (byte_classes.h): a plain token is one
+// clean run of at most eight bytes ending inside the window, an optional
+// sign joined to digits, with at most one point in a real and none in an
+// integer, and no exponent; a plain record is an integer and its reals, each
+// a plain token, all in the text at hand.
+// Every other token is read byte by byte by the token rules, with the same
+// result.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +34,8 @@ constexpr std::size_t ReadBufferSize = std::size_t{1} << 16;
 // Whitespace written after the last piece of a text, past the buffer's
 // size if need be, so that the text's last records read as fast as the rest.
 constexpr std::size_t TextEndPadding = 72;
+
+// --- text_buffer.cpp
 
 // The bytes a reader reads through (with room for the padding after them);
 // owned by the run, lent to each walk.
@@ -77,6 +96,19 @@ TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer)
 
 void close_token_reader(TokenReader& reader);
 
+// Where the read position lies in the text: its line, and how many bytes
+// other than whitespace come before it (carriage returns are whitespace, so
+// that count is the same whether they were taken out or not, and can be
+// held to one found by reading the stored bytes apart). With count_lines,
+// and only for a read position that moves forward from one call to the next.
+struct TextPlace {
+    std::int64_t line = 0;
+    std::int64_t token_bytes = 0;
+};
+TextPlace text_place(TokenReader& reader);
+
+// --- token_rules.cpp
+
 bool read_int(TokenReader& reader, std::int32_t& value);
 bool read_real(TokenReader& reader, double& value);
 // A real whose value is not needed: its form is checked, nothing converted.
@@ -110,19 +142,11 @@ struct TokenPeek {
 // whitespace, without taking it; false when the text ends first.
 bool peek_token(TokenReader& reader, TokenPeek& peek);
 
-// Where the read position lies in the text: its line, and how many bytes
-// other than whitespace come before it (carriage returns are whitespace, so
-// that count is the same whether they were taken out or not, and can be
-// held to one found by reading the stored bytes apart). With count_lines,
-// and only for a read position that moves forward from one call to the next.
-struct TextPlace {
-    std::int64_t line = 0;
-    std::int64_t token_bytes = 0;
-};
-TextPlace text_place(TokenReader& reader);
 
 // For a reader just opened: whether its text begins with these bytes.
 bool text_begins_with(TokenReader& reader, std::string_view bytes);
+
+// --- record_runs.cpp
 
 // Records of one integer followed by reals, taken together.
 struct RecordRun {

@@ -28,7 +28,9 @@ bool fail(TokenReader& r) {
 }
 
 // The optional sign of a number and the blanks that may follow it; true when
-// a byte to read the digits from follows.
+// a byte to read the digits from follows. mark_windows_bytes (byte_classes.h)
+// mirrors this rule: a sign it leaves clean is first in its run with a byte
+// joined after it; a sign apart from its digits is always read here.
 bool read_sign(TokenReader& r, bool& negative) {
     negative = false;
     if (r.ended || !skip_whitespace(r)) return false;
@@ -67,9 +69,12 @@ bool take_real(TokenReader& r, double* value) {
         if (!real_form_complete(scan)) return fail(r);
         if (value) {
             double v = 0.0;
+            // The scan is the grammar; the conversion only gives the value of
+            // the bytes it took.
             auto result = std::from_chars(start, stop, v);
-            if (result.ec != std::errc{}) {
-                // Beyond the range of double: the kept digits say which way.
+            if (result.ec != std::errc{} || result.ptr != stop) {
+                // Beyond the range of double (or, against the grammar, ended
+                // elsewhere): the kept digits decide.
                 RealDigits digits;
                 RealScan again;
                 again.keep = &digits;

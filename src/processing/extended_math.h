@@ -23,9 +23,10 @@
 // results for every finite input.
 
 // MeanFactor: the extended value nearest 1/12, significand
-// 0xAAAAAAAAAAAAAAAB times 2^-67, i.e. 1/12 + 2^-67/3. Dividing the annual
-// sum by 12 is done as a multiplication by it, so a mean is very slightly
-// (about 2.3e-21 relative) above the exact twelfth before rounding.
+// 0xAAAAAAAAAAAAAAAB times 2^-67, i.e. 1/12 + 2^-67/3: about 2.3e-21 above
+// 1/12, a relative excess of 2^-65 (about 2.7e-20). Dividing the annual sum
+// by 12 is done as a multiplication by it, so a mean is that slightly above
+// the exact twelfth of its sum before rounding.
 inline constexpr std::uint64_t MeanFactorSignificand = 0xAAAAAAAAAAAAAAABu;
 inline constexpr int MeanFactorExponent = -67;
 // The same value as an x87 long double literal (only exact where long double

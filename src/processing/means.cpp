@@ -99,6 +99,10 @@ ResultOutcome write_annual_means(const RunParameters& parameters, const Selectio
     std::size_t station_index = 0;
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
+        // Opened whether the station is selected or not: the run's file
+        // events are fixed, every station data file opened and closed once in
+        // each pass, so a run touches the same files in the same order as
+        // the runs before it.
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
         if (station_index < table.flags.size() && table.flags[station_index] == 1) {
             // An empty period has been named once already, for every station.

@@ -2,6 +2,7 @@
 // period, written to the means file.
 #pragma once
 
+#include <cfloat>
 #include <string>
 
 #include "input/records.h"
@@ -9,10 +10,17 @@
 #include "processing/selection.h"
 
 // A monthly value of this magnitude or more is a missing-value marker.
+// Every month kept is therefore finite and below it, and a year's sum below
+// MonthsPerYear times it: the sums of several records at once
+// (annual_sums.cpp) leave out the checks for infinities and NaN on that
+// ground, and a test of the months either side of 100 holds it there.
 constexpr double MissingThreshold = 100.0;
+static_assert(MonthsPerYear * MissingThreshold * 1024 < DBL_MAX, "the annual sums' exactness test would overflow");
 
 // The sum of the months that are not missing, divided by 12 whatever their
-// number, in extended precision month by month.
+// number, in extended precision month by month. The means pass forms its
+// means several records at a time; this is the one-record form that the
+// tests and the whole run fuzzer hold every means line to.
 double annual_mean(const double (&months)[MonthsPerYear]);
 
 // Walks the station list again and writes one means line per record in the

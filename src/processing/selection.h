@@ -10,8 +10,9 @@
 #include "input/records.h"
 #include "processing/result_writer.h"
 
-// The number of stations the station list format was made for; the table
-// starts with room for them and grows for longer lists, so no station is lost.
+// The first size of the selection table, not a limit: the station lists
+// were made for this many stations, and the table grows for longer ones, so
+// no station is lost.
 constexpr std::size_t MaxStations = 100;
 
 // One flag per station entry, in list order: 1 selected, 0 not.
