@@ -445,19 +445,23 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
 // Whether a year may be less than the one before it, judged from its bytes
 // alone. Its digits as one number, the first byte highest, order like their
 // values when there is no leading zero (a longer run of digits is larger,
-// runs of one length compare digit by digit); a minus turns that order
-// round, below the years without one. A leading zero is left to be judged
-// exactly by the token rules. `key` carries the order of the year before on
-// to the next.
-STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::uint64_t& key) {
-    constexpr std::uint64_t Middle = std::uint64_t{1} << 63;  // above every run of digits
+// runs of one length compare digit by digit); a minus makes that number
+// negative. A leading zero is left to be judged exactly by the token rules.
+// `key` carries the order of the year before on to the next. The usual year,
+// digits with no sign or zero in front, takes the first branch alone.
+STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::int64_t& key) {
     std::uint64_t word = load_word(year);
     std::uint64_t first = word & 0xFF;
-    unsigned sign = first < '0' ? 1 : 0;  // a clean year holds only a sign and digits
-    unsigned digits = length - sign;
-    std::uint64_t magnitude = low_bits(byte_swap(word) >> ((64 - 8 * length) & 63), 8 * digits);
-    std::uint64_t next = first == '-' ? Middle - magnitude : Middle + magnitude;
-    bool leading_zero = ((word >> (8 * sign)) & 0xFF) == '0' && digits > 1;
+    // Digits fill at most eight bytes of 0x30 to 0x39: below 2^62, positive.
+    auto next = static_cast<std::int64_t>(byte_swap(word) >> ((64 - 8 * length) & 63));
+    bool leading_zero = false;
+    if (first <= '0') [[unlikely]] {
+        // A clean year holds only a sign and digits.
+        unsigned sign = first < '0' ? 1 : 0;
+        auto digits = static_cast<std::int64_t>(low_bits(static_cast<std::uint64_t>(next), 8 * (length - sign)));
+        next = first == '-' ? -digits : digits;
+        leading_zero = ((word >> (8 * sign)) & 0xFF) == '0' && length > sign + 1;
+    }
     bool may = next < key || leading_zero;
     key = next;
     return may;
@@ -482,7 +486,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     unsigned year_length = 0;
     const char* last_year = nullptr;  // the integer of the last record taken
     unsigned last_year_length = 0;
-    std::uint64_t last_key = 0;  // the order of the last record's year, for year_may_go_back
+    std::int64_t last_key = INT64_MIN;  // the order of the last record's year, for year_may_go_back
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
