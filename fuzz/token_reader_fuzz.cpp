@@ -2,7 +2,7 @@
 // arbitrary bytes read through buffers of every size, so that numbers and
 // codes split across refills, carriage returns at piece ends and a Ctrl-Z
 // anywhere are all met. Every real must also be what strtod makes of the
-// same token.
+// same token. Each vector unit the processor runs reads the text in turn.
 //
 // Input: byte 0 picks the buffer size, byte 1 the number of token kinds,
 // then one byte per kind (low 2 bits: int, real, skipped real, text), read
@@ -23,6 +23,7 @@
 
 #include "input/token_reader.h"
 #include "reference_tokens.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -184,23 +185,10 @@ bool read_both(const Step& step, std::size_t token, TokenReader& real_reader, Re
     return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    std::size_t buffer_size = buffer_size_for(data[0]);
-    std::size_t kind_count = 1 + (data[1] & 15u);
-    if (size < 2 + kind_count) return 0;
-    Step steps[16];
-    for (std::size_t i = 0; i < kind_count; ++i) {
-        Kind kind = static_cast<Kind>(data[2 + i] % 4);
-        int run = kind != Kind::Text ? (data[2 + i] >> 2) & MaxRun : 0;
-        bool records = kind == Kind::Int && (run > 0 || (data[2 + i] & 128u) != 0);
-        steps[i] = Step{kind, run, records, (data[2 + i] & 64u) != 0};
-    }
-    const char* text = reinterpret_cast<const char*>(data + 2 + kind_count);
-    std::size_t text_size = size - 2 - kind_count;
-
+// The walk over the text with the run's unit: every read against the
+// reference.
+void walk_text(const Step* steps, std::size_t kind_count, std::size_t buffer_size, const char* text,
+               std::size_t text_size) {
     ReadBuffer buffer = make_read_buffer(buffer_size);
     TokenReader real_reader = open_token_reader_on_text(std::string_view(text, text_size), buffer);
     ReferenceReader reference = reference_reader(text, text_size);
@@ -218,5 +206,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++token;
     }
     close_token_reader(real_reader);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    std::size_t buffer_size = buffer_size_for(data[0]);
+    std::size_t kind_count = 1 + (data[1] & 15u);
+    if (size < 2 + kind_count) return 0;
+    Step steps[16];
+    for (std::size_t i = 0; i < kind_count; ++i) {
+        Kind kind = static_cast<Kind>(data[2 + i] % 4);
+        int run = kind != Kind::Text ? (data[2 + i] >> 2) & MaxRun : 0;
+        bool records = kind == Kind::Int && (run > 0 || (data[2 + i] & 128u) != 0);
+        steps[i] = Step{kind, run, records, (data[2 + i] & 64u) != 0};
+    }
+    const char* text = reinterpret_cast<const char*>(data + 2 + kind_count);
+    std::size_t text_size = size - 2 - kind_count;
+    // Every unit the processor runs reads the same text.
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        walk_text(steps, kind_count, buffer_size, text, text_size);
+    }
     return 0;
 }

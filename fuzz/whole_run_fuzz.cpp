@@ -4,7 +4,8 @@
 // match the station list, flags are 0 or 1, means lines have their fixed
 // form, every line ends in CR LF, and no file other than the two result files
 // appears. The results are also compared with what the reference reader says
-// the run should give.
+// the run should give, and each other vector unit the processor runs must
+// give the same bytes as the run's own.
 //
 // Input: pieces separated by "|~|": info.dat, tabl.dat, then the station data
 // files, one for each distinct code of the station list in list order (as far
@@ -33,6 +34,7 @@
 #include "processing/means.h"
 #include "reference_tokens.h"
 #include "run_driver.h"
+#include "vector_units.h"
 #include "warning_line.h"
 
 namespace {
@@ -491,6 +493,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report != expected.report) violated("info_out.dat differs: \"" + printable(report) + "\" expected \"" + printable(expected.report) + "\"");
     if (means != expected.means) violated("m_out.dat differs: \"" + printable(means) + "\" expected \"" + printable(expected.means) + "\"");
     if (console != expected.console) violated("console listing differs from the reference");
+
+    // Every other unit the processor runs: the same status and bytes.
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here() || &unit == &run_unit()) continue;
+        const VectorUnit& widest = run_unit();
+        use_unit_for_run(unit);
+        std::string unit_console, unit_errors, unit_report, unit_means;
+        int unit_status = run_with_console(unit_console, unit_errors);
+        use_unit_for_run(widest);
+        read_whole("info_out.dat", unit_report);
+        read_whole("m_out.dat", unit_means);
+        if (unit_status != status || unit_console != console || unit_errors != errors || unit_report != report ||
+            unit_means != means)
+            violated(std::string("the ") + unit.label + " unit's run differs from the " + widest.label + " unit's");
+    }
 
     clear_folder(work_folder);
     return 0;

@@ -1,9 +1,11 @@
 // Reading the command line, and the usage and version texts.
 #include "run_arguments.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform_files.h"
+#include "vector_units.h"
 #include "warning_line.h"
 
 #ifndef STATION_MEANS_VERSION
@@ -52,9 +54,25 @@ void write_usage() {
     write_console(UsageText.data(), UsageText.size());
 }
 
+// The second line names the vector unit this run chose and the units the
+// executable holds, so that a report of a fault names the path that ran.
+std::string version_text() {
+    std::string text(VersionText);
+    text += "vector unit: ";
+    text += run_unit().label;
+    text += " (held:";
+    for (const VectorUnit& unit : held_units()) {
+        text += ' ';
+        text += unit.label;
+    }
+    text += ")\r\n";
+    return text;
+}
+
 void write_version() {
     prepare_console();
-    write_console(VersionText.data(), VersionText.size());
+    std::string text = version_text();
+    write_console(text.data(), text.size());
 }
 
 void warn_ignored_arguments() {

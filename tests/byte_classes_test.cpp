@@ -2,13 +2,10 @@
 // each must give the same class bits as the plain-word unit (and the same
 // carriage returns and Ctrl-Z for the text buffer), byte for byte, for every
 // byte value and for the mixes of digits, signs, points and
-// whitespace that year records are made of; the AVX2 unit's conversion of
-// four plain values at once must round as strtod; and a run uses the widest
-// unit the processor has, unless the build forces a narrower one.
+// whitespace that year records are made of.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,6 +13,7 @@
 
 #include "input/byte_classes.h"
 #include "input/byte_classes_avx2.h"
+#include "input/byte_classes_neon.h"
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
 
@@ -26,7 +24,7 @@ struct Window {
     char bytes[MapBytes + WordSize];
 };
 
-#if defined(STATION_MEANS_HAS_SSE2)
+#if defined(STATION_MEANS_HAS_SSE2) || defined(STATION_MEANS_HAS_NEON)
 bool same_classes(const ByteClasses& a, const ByteClasses& b) {
     return a.spaces == b.spaces && a.digits == b.digits && a.points == b.points && a.signs == b.signs;
 }
@@ -76,61 +74,23 @@ TEST(ByteClasses, EveryUnitGivesThePlainWordClasses) {
     for (const Window& w : test_windows()) {
         ByteClasses expected = SwarBytes::classify(w.bytes);
         ReturnClasses expected_returns = SwarBytes::classify_returns(w.bytes);
+#if defined(STATION_MEANS_HAS_SSE2)
         ASSERT_TRUE(same_classes(Sse2Bytes::classify(w.bytes), expected)) << "SSE2 on \"" << shown(w) << '"';
         ASSERT_TRUE(same_classes(Sse2Bytes::classify_returns(w.bytes), expected_returns))
             << "SSE2 carriage returns on \"" << shown(w) << '"';
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+        ASSERT_TRUE(same_classes(NeonBytes::classify(w.bytes), expected)) << "NEON on \"" << shown(w) << '"';
+        ASSERT_TRUE(same_classes(NeonBytes::classify_returns(w.bytes), expected_returns))
+            << "NEON carriage returns on \"" << shown(w) << '"';
+#endif
 #if defined(STATION_MEANS_HAS_AVX2)
-        if (__builtin_cpu_supports("avx2")) {
+        if (held_unit("avx2")->runs_here()) {
             ASSERT_TRUE(same_classes(Avx2Bytes::classify(w.bytes), expected)) << "AVX2 on \"" << shown(w) << '"';
             ASSERT_TRUE(same_classes(Avx2Bytes::classify_returns(w.bytes), expected_returns))
                 << "AVX2 carriage returns on \"" << shown(w) << '"';
         }
 #endif
-    }
-}
-#endif
-
-#if defined(STATION_MEANS_HAS_AVX2)
-// Plain monthly values (an optional sign, digits, at most one point, at most
-// eight bytes) converted four at a time must be what strtod makes of each.
-TEST(ByteClasses, FourPlainValuesAtOnceReadAsStrtod) {
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
-    std::vector<std::string> tokens = {"5", "5.", ".5", "-.5", "+7", "-0", "0.0", "12345678", "-1234567",
-                                       "+1234567", "1234567.", ".1234567", "-999.9", "0.000001", "9999999.",
-                                       "-9.99999", "100", "+.1", "-3.0", "21.8"};
-    std::mt19937_64 random(4);
-    for (int n = 0; n < 20000; ++n) {
-        std::string token;
-        int signs = static_cast<int>(random() % 3);
-        if (signs == 1) token += '-';
-        if (signs == 2) token += '+';
-        int digits = 1 + static_cast<int>(random() % static_cast<unsigned>(8 - token.size()));
-        int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2)) - 1;  // -1: none
-        for (int i = 0; i < digits; ++i) {
-            if (i == point && token.size() < 8) token += '.';
-            if (token.size() < 8) token += static_cast<char>('0' + random() % 10);
-        }
-        if (point == digits && token.size() < 8) token += '.';
-        bool has_digit = token.find_first_of("0123456789") != std::string::npos;
-        if (has_digit) tokens.push_back(token);
-    }
-    while (tokens.size() % 4 != 0) tokens.push_back("1");
-    for (std::size_t i = 0; i < tokens.size(); i += 4) {
-        std::uint64_t words[4];
-        std::uint32_t lengths[4];
-        for (std::size_t k = 0; k < 4; ++k) {
-            char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-            std::memcpy(bytes, tokens[i + k].data(), tokens[i + k].size());
-            std::memcpy(&words[k], bytes, sizeof bytes);
-            lengths[k] = static_cast<std::uint32_t>(tokens[i + k].size());
-        }
-        double values[4];
-        Avx2Bytes::plain_values4(words, lengths, values);
-        for (std::size_t k = 0; k < 4; ++k) {
-            double expected = std::strtod(tokens[i + k].c_str(), nullptr);
-            EXPECT_EQ(std::memcmp(&values[k], &expected, sizeof expected), 0)
-                << tokens[i + k] << " read as " << values[k] << ", strtod gives " << expected;
-        }
     }
 }
 #endif
@@ -220,18 +180,6 @@ TEST(ByteMarks, SpoiltBytesAsTheirRulesSay) {
         ASSERT_EQ(starts, expected_starts) << std::string(w.bytes, MapBytes);
         ASSERT_EQ(spoilt, expected_spoilt) << std::string(w.bytes, MapBytes);
     }
-}
-
-TEST(ByteClasses, RunUsesTheWidestUnitTheBuildAllows) {
-#if defined(STATION_MEANS_BYTE_CLASSES_SWAR) || !defined(STATION_MEANS_HAS_SSE2)
-    EXPECT_EQ(chosen_byte_unit(), ByteUnit::Swar);
-#elif defined(STATION_MEANS_BYTE_CLASSES_SSE2) || !defined(STATION_MEANS_HAS_AVX2)
-    EXPECT_EQ(chosen_byte_unit(), ByteUnit::Sse2);
-#else
-    bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    EXPECT_EQ(chosen_byte_unit(), avx2 ? ByteUnit::Avx2 : ByteUnit::Sse2);
-#endif
 }
 
 }  // namespace

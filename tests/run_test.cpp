@@ -26,6 +26,7 @@
 
 #include "processing/result_writer.h"
 #include "run_harness.h"
+#include "vector_units.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,28 @@ TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     }
 }
 
+// The version, then the unit this processor gets and every unit the
+// executable holds, so that a report of a fault names the path that ran.
+std::string version_lines() {
+    std::string held;
+    for (const VectorUnit& unit : held_units()) held += std::string(" ") + unit.label;
+    return "station_means " STATION_MEANS_VERSION " (MIT License)\r\nvector unit: " +
+           std::string(widest_unit_here().label) + " (held:" + held + ")\r\n";
+}
+
+TEST_F(RunTest, VersionNamesTheUnitOfTheRun) {
+    RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "--version");
+    EXPECT_EQ(result.console, version_lines());
+#if defined(STATION_MEANS_WIDEST_UNIT)
+#elif defined(__x86_64__)
+    bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    EXPECT_EQ(lines_of(result.console).at(1),
+              std::string("vector unit: ") + (avx2 ? "avx2" : "sse2") + " (held: words sse2 avx2)");
+#elif defined(__aarch64__)
+    EXPECT_EQ(lines_of(result.console).at(1), "vector unit: neon (held: words neon)");
+#endif
+}
+
 // Asking for the usage text or the version runs nothing: no file is read,
 // written or created, whatever else stands on the command line.
 TEST_F(RunTest, UsageAndVersionTouchNoFile) {
@@ -123,7 +146,7 @@ TEST_F(RunTest, UsageAndVersionTouchNoFile) {
             EXPECT_NE(result.console.find("Exit status"), std::string::npos);
             EXPECT_TRUE(ends_every_line_in_crlf(result.console));
         } else {
-            EXPECT_EQ(result.console, "station_means " STATION_MEANS_VERSION " (MIT License)\r\n");
+            EXPECT_EQ(result.console, version_lines());
         }
         EXPECT_EQ(folder_entries(own), (std::vector<std::string>{"info.dat", "m_out.dat", "t01r.dat", "tabl.dat"}));
         EXPECT_EQ(read_file(own, "m_out.dat"), "earlier means\r\n");

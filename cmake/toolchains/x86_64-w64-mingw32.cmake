@@ -19,6 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Windows keeps the stack aligned to 16 bytes only, and MinGW's GCC does not
+# realign it for the 32-byte values of the AVX2 unit that it spills there:
+# the assembler writes every aligned vector move as an unaligned one, which
+# is as fast on aligned data and never faults on the rest.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # WINEDEBUG=-all: wine's own diagnostics would otherwise land on the standard
 # error that the end-to-end tests compare byte for byte. Without mscoree and
 # mshtml, a wine prefix made on the first run asks nothing (no Mono or Gecko

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vector_units.h"
+
 #if defined(__GNUC__)
 #define STATION_MEANS_HOT [[gnu::always_inline]] inline
 #else
@@ -40,16 +42,11 @@ struct ReturnClasses {
     std::uint64_t ends = 0;
 };
 
-// The vector units that classify a window, narrowest first. The widest the
-// processor has (and the build allows) is chosen once per run.
-enum class ByteUnit { Swar, Sse2, Avx2 };
-
-ByteUnit chosen_byte_unit();
-
-// Whether the AVX2 unit's bit deposit (pdep) is one quick instruction: the
-// AMD processors of family 17h run it as microcode, tens of times slower
-// than the steps it saves.
-bool bit_deposit_is_fast();
+// Each unit's byte classes (SwarBytes, Sse2Bytes, ...), named by the unit.
+template <UnitName Unit>
+struct UnitBytes;
+template <UnitName Unit>
+using BytesOf = typename UnitBytes<Unit>::type;
 
 // Eight bytes of text at a time, the first byte in the lowest place, for the
 // usual short monthly value. Each byte's top bit marks the bytes of interest.

@@ -7,13 +7,10 @@
 
 #include "input/byte_classes_swar.h"
 
-#if defined(__SSE2__)
+#if defined(STATION_MEANS_HAS_SSE2)
 #include <emmintrin.h>
 
-#define STATION_MEANS_HAS_SSE2 1
-
 struct Sse2Bytes {
-    static constexpr bool ConvertsFourAtOnce = false;
     static constexpr bool DepositsBits = false;
     static constexpr bool SeesLineEndReturns = false;
 
@@ -56,5 +53,10 @@ struct Sse2Bytes {
     }
 
     STATION_MEANS_HOT static int count_bits(std::uint64_t bits) { return SwarBytes::count_bits(bits); }
+};
+
+template <>
+struct UnitBytes<UnitName::Sse2> {
+    using type = Sse2Bytes;
 };
 #endif

@@ -1,6 +1,6 @@
 // Byte classes eight bytes at a time in plain 64-bit integers: the unit of
 // processors without a vector unit this reader knows, and the reference the
-// vector units are tested against (a build can be forced to use it).
+// vector units are tested against.
 //
 // Keeps: the classes of byte_classes.h. Relies on: little-endian words (the
 // record runs are used only where WordScan holds); no carry ever crosses a
@@ -28,7 +28,6 @@ STATION_MEANS_HOT std::uint64_t space_bytes(std::uint64_t word) {
 STATION_MEANS_HOT std::uint64_t gather_top_bits(std::uint64_t top) { return ((top >> 7) * 0x0102040810204080u) >> 56; }
 
 struct SwarBytes {
-    static constexpr bool ConvertsFourAtOnce = false;
     static constexpr bool DepositsBits = false;
     static constexpr bool SeesLineEndReturns = false;
 
@@ -73,4 +72,9 @@ struct SwarBytes {
         return std::popcount(bits);
 #endif
     }
+};
+
+template <>
+struct UnitBytes<UnitName::Words> {
+    using type = SwarBytes;
 };

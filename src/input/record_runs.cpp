@@ -33,8 +33,11 @@
 
 #include "exact_powers.h"
 #include "input/byte_classes_avx2.h"
+#include "input/byte_classes_neon.h"
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
+#include "input/plain_values_avx2.h"
+#include "input/plain_values_neon.h"
 
 static_assert(TextEndPadding >= MapBytes + WordSize, "a window and a word load fit in the padding");
 
@@ -180,6 +183,30 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
 }
 
+// Whether a unit converts the values of four clean runs at once, and how.
+template <class Unit>
+constexpr bool ConvertsFourAtOnce = false;
+template <class Unit>
+void four_plain_values(const std::uint64_t*, const std::uint32_t*, double*) {}
+#if defined(STATION_MEANS_HAS_AVX2)
+template <>
+constexpr bool ConvertsFourAtOnce<Avx2Bytes> = true;
+template <>
+STATION_MEANS_AVX2_TARGET void four_plain_values<Avx2Bytes>(const std::uint64_t* words, const std::uint32_t* lengths,
+                                                            double* out) {
+    plain_values4(words, lengths, out);
+}
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template <>
+constexpr bool ConvertsFourAtOnce<NeonBytes> = true;
+template <>
+void four_plain_values<NeonBytes>(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
+    plain_values2(words, lengths, out);
+    plain_values2(words + 2, lengths + 2, out + 2);
+}
+#endif
+
 // Takes up to `count` reals in a row from clean runs (at most eight bytes
 // each) that end inside the window, converted when their value is wanted;
 // gives back how many it took. The runs of one window are taken
@@ -213,11 +240,11 @@ int plain_reals(TokenReader& r, double* values, int count) {
             unsigned length = last - start + 1;
             // A run longer than a word is spoilt, and its value never used.
             if (length > WordSize) length = WordSize;
-            if constexpr (Convert && Unit::ConvertsFourAtOnce) {
+            if constexpr (Convert && ConvertsFourAtOnce<Unit>) {
                 words[held] = load_word(map.base + start);
                 lengths[held] = length;
                 if (++held == 4) {
-                    Unit::plain_values4(words, lengths, values + taken - 3);
+                    four_plain_values<Unit>(words, lengths, values + taken - 3);
                     held = 0;
                 }
             } else if constexpr (Convert) {
@@ -320,22 +347,13 @@ STATION_MEANS_HOT std::uint64_t nth_bit(std::uint64_t bits, int n, bool fast_dep
 // Reals of the records a run keeps, at most this many a record.
 constexpr int MaxKeptReals = 16;
 
-// Where a run of plain records puts the records it keeps: the integer of
-// the k-th in keys[k], its reals in values from values[k * reals].
-struct KeptRecords {
-    std::int32_t* keys = nullptr;
-    double* values = nullptr;
-    int capacity = 0;
-    int count = 0;
-};
-
 // The values of `count` clean runs held as words, in order.
 template <class Unit>
 STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint32_t* lengths, int count,
                                     double* out) {
     int i = 0;
-    if constexpr (Unit::ConvertsFourAtOnce) {
-        for (; i + 4 <= count; i += 4) Unit::plain_values4(words + i, lengths + i, out + i);
+    if constexpr (ConvertsFourAtOnce<Unit>) {
+        for (; i + 4 <= count; i += 4) four_plain_values<Unit>(words + i, lengths + i, out + i);
     }
     for (; i < count; ++i) out[i] = plain_value(words[i], lengths[i]);
 }
@@ -537,51 +555,6 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     return run;
 }
 
-// Each unit's paths, with everything they call inlined into them (and so,
-// for AVX2, compiled for the unit).
-#if defined(__GNUC__)
-#define STATION_MEANS_FLAT [[gnu::flatten]]
-#else
-#define STATION_MEANS_FLAT
-#endif
-
-template <class Unit>
-struct PlainPaths {
-    STATION_MEANS_FLAT static RecordRun records(TokenReader& r, int reals, std::int32_t stop_low,
-                                                std::int32_t stop_high) {
-        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
-        return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
-    }
-    STATION_MEANS_FLAT static RecordRun kept_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
-                                                     KeptRecords& kept) {
-        return plain_records<Unit, true>(r, reals, low, high, &kept);
-    }
-    STATION_MEANS_FLAT static int reals(TokenReader& r, double* values, int count) {
-        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
-    }
-    STATION_MEANS_FLAT static bool integer(TokenReader& r, std::int32_t& value) { return plain_int<Unit>(r, value); }
-};
-
-#if defined(STATION_MEANS_HAS_AVX2)
-// The AVX2 paths carry the target attribute themselves, so that what is
-// inlined into them is compiled for the unit.
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_records(TokenReader& r, int reals,
-                                                                    std::int32_t stop_low, std::int32_t stop_high) {
-    if (stop_low > stop_high) return plain_records_unstopped<Avx2Bytes>(r, reals);
-    return plain_records<Avx2Bytes, false>(r, reals, stop_low, stop_high, nullptr);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET RecordRun avx2_kept_records(TokenReader& r, int reals, std::int32_t low,
-                                                                         std::int32_t high, KeptRecords& kept) {
-    return plain_records<Avx2Bytes, true>(r, reals, low, high, &kept);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET int avx2_reals(TokenReader& r, double* values, int count) {
-    return values ? plain_reals<Avx2Bytes, true>(r, values, count) : plain_reals<Avx2Bytes, false>(r, values, count);
-}
-STATION_MEANS_FLAT STATION_MEANS_AVX2_TARGET bool avx2_integer(TokenReader& r, std::int32_t& value) {
-    return plain_int<Avx2Bytes>(r, value);
-}
-#endif
-
 // Dividing an exact integer by an exact power of ten rounds once, to the
 // double nearest the decimal value, only where double arithmetic has no
 // wider intermediate that would round twice.
@@ -589,17 +562,51 @@ constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 
 }  // namespace
 
+// Each unit's paths: every step they take inlined into one function,
+// compiled for the unit.
+template <UnitName Name>
+RecordRun RecordRunPaths<Name>::skip_records(TokenReader& r, int reals, std::int32_t stop_low,
+                                             std::int32_t stop_high) {
+    using Unit = BytesOf<Name>;
+    return UnitCode<Name>::run([&] {
+        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
+        return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
+    });
+}
+
+template <UnitName Name>
+RecordRun RecordRunPaths<Name>::keep_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
+                                             KeptRecords& kept) {
+    return UnitCode<Name>::run([&] { return plain_records<BytesOf<Name>, true>(r, reals, low, high, &kept); });
+}
+
+template <UnitName Name>
+int RecordRunPaths<Name>::take_reals(TokenReader& r, double* values, int count) {
+    using Unit = BytesOf<Name>;
+    return UnitCode<Name>::run([&] {
+        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
+    });
+}
+
+template <UnitName Name>
+bool RecordRunPaths<Name>::take_int(TokenReader& r, std::int32_t& value) {
+    return UnitCode<Name>::run([&] { return plain_int<BytesOf<Name>>(r, value); });
+}
+
+template struct RecordRunPaths<UnitName::Words>;
+#if defined(STATION_MEANS_HAS_SSE2)
+template struct RecordRunPaths<UnitName::Sse2>;
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+template struct RecordRunPaths<UnitName::Avx2>;
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template struct RecordRunPaths<UnitName::Neon>;
+#endif
+
 RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
     if (!WordScan || r.ended || reals < 0) return RecordRun{};
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_records(r, reals, stop_low, stop_high);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::records(r, reals, stop_low, stop_high);
-#endif
-        default: return PlainPaths<SwarBytes>::records(r, reals, stop_low, stop_high);
-    }
+    return run_unit().skip_records(r, reals, stop_low, stop_high);
 }
 
 RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
@@ -610,42 +617,17 @@ RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, s
     if (!DivisionRoundsOnce || reals > MaxKeptReals) return skip_plain_records(r, reals, keep_low, keep_high);
     if (!WordScan || r.ended || reals < 0 || capacity <= 0) return RecordRun{};
     KeptRecords into{keys, values, capacity, 0};
-    RecordRun run;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: run = avx2_kept_records(r, reals, keep_low, keep_high, into); break;
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: run = PlainPaths<Sse2Bytes>::kept_records(r, reals, keep_low, keep_high, into); break;
-#endif
-        default: run = PlainPaths<SwarBytes>::kept_records(r, reals, keep_low, keep_high, into); break;
-    }
+    RecordRun run = run_unit().keep_records(r, reals, keep_low, keep_high, into);
     kept = into.count;
     return run;
 }
 
 int take_plain_reals(TokenReader& r, double* values, int count) {
     if (!DivisionRoundsOnce || !WordScan || r.ended) return 0;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_reals(r, values, count);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::reals(r, values, count);
-#endif
-        default: return PlainPaths<SwarBytes>::reals(r, values, count);
-    }
+    return run_unit().take_reals(r, values, count);
 }
 
 bool take_plain_int(TokenReader& r, std::int32_t& value) {
     if (!WordScan || r.ended) return false;
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_integer(r, value);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return PlainPaths<Sse2Bytes>::integer(r, value);
-#endif
-        default: return PlainPaths<SwarBytes>::integer(r, value);
-    }
+    return run_unit().take_int(r, value);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "input/byte_classes_avx2.h"
+#include "input/byte_classes_neon.h"
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
 
@@ -94,25 +95,6 @@ char* first_joining_return(char* first, char*& last, bool& text_ends) {
     return last;
 }
 
-#if defined(STATION_MEANS_HAS_AVX2)
-[[gnu::flatten]] STATION_MEANS_AVX2_TARGET char* avx2_first_joining_return(char* first, char*& last,
-                                                                           bool& text_ends) {
-    return first_joining_return<Avx2Bytes>(first, last, text_ends);
-}
-#endif
-
-char* first_joining_return_of_unit(char* first, char*& last, bool& text_ends) {
-    switch (chosen_byte_unit()) {
-#if defined(STATION_MEANS_HAS_AVX2)
-        case ByteUnit::Avx2: return avx2_first_joining_return(first, last, text_ends);
-#endif
-#if defined(STATION_MEANS_HAS_SSE2)
-        case ByteUnit::Sse2: return first_joining_return<Sse2Bytes>(first, last, text_ends);
-#endif
-        default: return first_joining_return<SwarBytes>(first, last, text_ends);
-    }
-}
-
 // Takes out the carriage returns from `out`, the first that joins, to
 // `last`; gives back the new end of the text.
 char* drop_carriage_returns(char* first, char* out, char* last) {
@@ -147,7 +129,7 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     // A carriage return that ended the piece before joins what follows only
     // when the text goes on with a byte that is not whitespace, or with more.
     if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
-    char* joining = first_joining_return_of_unit(first, last, at_mark);
+    char* joining = run_unit().first_joining_return(first, last, at_mark);
     if (at_mark) r.text_done = r.ended_at_mark = true;
     r.return_at_piece_end = joining + 1 == last;
     if (joining != last) {
@@ -165,6 +147,22 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
 }
 
 }  // namespace
+
+template <UnitName Name>
+char* unit_first_joining_return(char* first, char*& last, bool& text_ends) {
+    return UnitCode<Name>::run([&] { return first_joining_return<BytesOf<Name>>(first, last, text_ends); });
+}
+
+template char* unit_first_joining_return<UnitName::Words>(char*, char*&, bool&);
+#if defined(STATION_MEANS_HAS_SSE2)
+template char* unit_first_joining_return<UnitName::Sse2>(char*, char*&, bool&);
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+template char* unit_first_joining_return<UnitName::Avx2>(char*, char*&, bool&);
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template char* unit_first_joining_return<UnitName::Neon>(char*, char*&, bool&);
+#endif
 
 std::int64_t count_line_feeds(const char* first, const char* last) {
     std::int64_t count = 0;

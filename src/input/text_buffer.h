@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 constexpr char CarriageReturn = '\r';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z, as old editors end a file
@@ -53,6 +54,14 @@ std::int64_t count_token_bytes(const char* first, const char* last);
 // Up to `room` of the file's bytes as they are stored, carriage returns and
 // Ctrl-Z left in: for reading a file apart from its tokens.
 std::size_t read_stored_bytes(TokenReader& reader, char* into, std::size_t room);
+
+// One look at each byte of a piece of text [first, last) as it arrives, by
+// one unit, for its entry in the table of units: ends the text at the first
+// Ctrl-Z (`last` and `text_ends` set there) and gives back the first
+// carriage return that joins the bytes on either side, or `last` when none
+// does. Reads no byte from `last` on.
+template <UnitName Unit>
+char* unit_first_joining_return(char* first, char*& last, bool& text_ends);
 
 // Moves to the next byte that is not whitespace; false when the text ends first.
 inline bool skip_whitespace(TokenReader& r) {

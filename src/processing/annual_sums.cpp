@@ -11,14 +11,20 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
-#include "input/byte_classes.h"
-#include "input/byte_classes_avx2.h"
 #include "processing/extended_math.h"
 #include "processing/means.h"
+#include "vector_units.h"
 
-#if defined(__SSE2__)
+#if defined(STATION_MEANS_HAS_SSE2)
 #include <emmintrin.h>
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+#include <immintrin.h>
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace {
@@ -33,7 +39,7 @@ double chained_sum(const double (&months)[MonthsPerYear]) {
     return sum;
 }
 
-#if defined(__SSE2__)
+#if defined(STATION_MEANS_HAS_SSE2) || defined(STATION_MEANS_HAS_NEON)
 // The records of a group summed side by side whose bit in `exact` is clear
 // summed again one by one.
 void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, int exact, double* sums) {
@@ -41,7 +47,9 @@ void sum_again_unless_exact(const double (*months)[MonthsPerYear], int count, in
         if ((exact >> i & 1) == 0) sums[i] = chained_sum(months[i]);
     }
 }
+#endif
 
+#if defined(STATION_MEANS_HAS_SSE2)
 // One month added to two chains; `exact` keeps whether every addition so
 // far was exact in both.
 void add_month2(__m128d& sums, __m128d& exact, __m128d months) {
@@ -72,6 +80,37 @@ int plain_sums2(const double (*months)[MonthsPerYear], double* sums) {
     }
     _mm_storeu_pd(sums, s);
     return _mm_movemask_pd(exact);
+}
+#endif
+
+#if defined(STATION_MEANS_HAS_NEON)
+// One month added to two chains, as the SSE2 add_month2 adds it.
+void add_month2(float64x2_t& sums, uint64x2_t& exact, float64x2_t months) {
+    float64x2_t b = vabsq_f64(months);
+    uint64x2_t kept = vcltq_f64(b, vdupq_n_f64(MissingThreshold));
+    months = vreinterpretq_f64_u64(vandq_u64(vreinterpretq_u64_f64(months), kept));
+    b = vreinterpretq_f64_u64(vandq_u64(vreinterpretq_u64_f64(b), kept));
+    float64x2_t a = vabsq_f64(sums);
+    float64x2_t smaller = vminq_f64(a, b);
+    float64x2_t larger = vmaxq_f64(a, b);
+    uint64x2_t close = vandq_u64(vcltq_f64(larger, vmulq_f64(vdupq_n_f64(1024.0), smaller)),
+                                 vcgeq_f64(smaller, vdupq_n_f64(DBL_MIN)));
+    exact = vandq_u64(exact, vorrq_u64(vceqq_f64(smaller, vdupq_n_f64(0.0)), close));
+    sums = vaddq_f64(sums, months);
+}
+
+// The sums of two records, with a bit for each as the SSE2 plain_sums2 gives.
+int plain_sums2(const double (*months)[MonthsPerYear], double* sums) {
+    float64x2_t s = vdupq_n_f64(0.0);
+    uint64x2_t exact = vdupq_n_u64(~std::uint64_t{0});
+    for (int m = 0; m < MonthsPerYear; m += 2) {
+        float64x2_t first = vld1q_f64(months[0] + m);
+        float64x2_t second = vld1q_f64(months[1] + m);
+        add_month2(s, exact, vzip1q_f64(first, second));
+        add_month2(s, exact, vzip2q_f64(first, second));
+    }
+    vst1q_f64(sums, s);
+    return static_cast<int>((vgetq_lane_u64(exact, 0) & 1) | (vgetq_lane_u64(exact, 1) & 2));
 }
 #endif
 
@@ -119,20 +158,33 @@ STATION_MEANS_AVX2_TARGET int plain_sums4(const double (*months)[MonthsPerYear],
 }  // namespace
 
 void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums) {
+    run_unit().annual_sums(months, count, sums);
+}
+
+void annual_sums_one_by_one(const double (*months)[MonthsPerYear], int count, double* sums) {
+    for (int i = 0; i < count; ++i) sums[i] = chained_sum(months[i]);
+}
+
+#if defined(STATION_MEANS_HAS_SSE2) || defined(STATION_MEANS_HAS_NEON)
+// Two records at a time: the SSE2 baseline of x86-64 (and the AVX2 unit's
+// way with the pair left after its fours), the NEON one of AArch64.
+void annual_sums_in_pairs(const double (*months)[MonthsPerYear], int count, double* sums) {
     int i = 0;
-#if defined(STATION_MEANS_HAS_AVX2)
-    if (chosen_byte_unit() == ByteUnit::Avx2) {
-        for (; i + 4 <= count; i += 4) {
-            int exact = plain_sums4(months + i, sums + i);
-            if (exact != 15) sum_again_unless_exact(months + i, 4, exact, sums + i);
-        }
-    }
-#endif
-#if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {
         int exact = plain_sums2(months + i, sums + i);
         if (exact != 3) sum_again_unless_exact(months + i, 2, exact, sums + i);
     }
-#endif
-    for (; i < count; ++i) sums[i] = chained_sum(months[i]);
+    annual_sums_one_by_one(months + i, count - i, sums + i);
 }
+#endif
+
+#if defined(STATION_MEANS_HAS_AVX2)
+void annual_sums_avx2(const double (*months)[MonthsPerYear], int count, double* sums) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int exact = plain_sums4(months + i, sums + i);
+        if (exact != 15) sum_again_unless_exact(months + i, 4, exact, sums + i);
+    }
+    annual_sums_in_pairs(months + i, count - i, sums + i);
+}
+#endif

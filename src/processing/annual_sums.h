@@ -5,6 +5,18 @@
 #pragma once
 
 #include "input/records.h"
+#include "vector_units.h"
 
-// The sum of each of `count` records' months, a missing month added as +0.0.
+// The sum of each of `count` records' months, a missing month added as +0.0,
+// by the run's unit.
 void annual_sums(const double (*months)[MonthsPerYear], int count, double* sums);
+
+// The same sums by each unit's way, for the table of units: one record at a
+// time (the reference), two at a time (SSE2, NEON), four at a time (AVX2).
+void annual_sums_one_by_one(const double (*months)[MonthsPerYear], int count, double* sums);
+#if defined(STATION_MEANS_HAS_SSE2) || defined(STATION_MEANS_HAS_NEON)
+void annual_sums_in_pairs(const double (*months)[MonthsPerYear], int count, double* sums);
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+void annual_sums_avx2(const double (*months)[MonthsPerYear], int count, double* sums);
+#endif

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "exact_powers.h"
-#include "input/byte_classes.h"
-#include "input/byte_classes_avx2.h"
+
+#if defined(STATION_MEANS_HAS_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -196,6 +198,20 @@ bool usual_line(std::int32_t integer, double magnitude) {
 }
 
 #if defined(STATION_MEANS_HAS_AVX2)
+// One of eight doubles for each lane's index (0 to 7), by two permutes
+// of the table's halves instead of a gather: the two halves of each
+// double picked by their own index.
+STATION_MEANS_AVX2_TARGET __m256d pick_of_eight(const double* table, __m256i index) {
+    const __m256i low_entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+    const __m256i high_entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 4));
+    __m256i twice = _mm256_slli_epi64(index, 1);
+    __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
+    __m256i low = _mm256_permutevar8x32_epi32(low_entries, halves);
+    __m256i high = _mm256_permutevar8x32_epi32(high_entries, halves);
+    __m256i from_high = _mm256_cmpgt_epi64(index, _mm256_set1_epi64x(3));
+    return _mm256_castsi256_pd(_mm256_blendv_epi8(low, high, from_high));
+}
+
 // digit_values8 in each of four lanes, numbers below 10^8: the halves by a
 // multiplication standing for the division by 10^4 (exact for every 32-bit
 // number), then pairs and digits in 32- and 16-bit lanes.
@@ -210,14 +226,15 @@ STATION_MEANS_AVX2_TARGET __m256i digit_values8_of_four(__m256i numbers) {
     return _mm256_or_si256(
         tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
 }
+#endif
 
-// Four lines at once where all four are usual and decided, each as
-// usual_integer_real_text writes it and `line_end` after it: the exponents,
-// scalings, roundings and digits of the four in vector lanes, the texts put
-// together one by one. Null where a line is not, for the lines to be
-// written one by one.
-STATION_MEANS_AVX2_TARGET char* usual_lines4(const std::int32_t* integers, const double* reals, const char* line_end,
-                                             char* out) {
+}  // namespace
+
+#if defined(STATION_MEANS_HAS_AVX2)
+// The exponents, scalings, roundings and digits of the four in vector lanes,
+// the texts put together one by one.
+STATION_MEANS_AVX2_TARGET char* usual_lines4_avx2(const std::int32_t* integers, const double* reals,
+                                                  const char* line_end, char* out) {
     static constexpr double Scales[8] = {1e5, 1e4, 1e3, 1e2, 1e1, 1e0, 1e0, 1e0};  // 10^(5 - x)
     const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     __m256d real = _mm256_loadu_pd(reals);
@@ -226,7 +243,7 @@ STATION_MEANS_AVX2_TARGET char* usual_lines4(const std::int32_t* integers, const
     for (int power = 1; power <= 5; ++power)
         x = _mm256_sub_epi64(x, _mm256_castpd_si256(
                                     _mm256_cmp_pd(magnitude, _mm256_set1_pd(ExactPowersOfTen[power]), _CMP_GE_OQ)));
-    __m256d scaled = _mm256_mul_pd(magnitude, Avx2Bytes::pick_of_eight(Scales, x));
+    __m256d scaled = _mm256_mul_pd(magnitude, pick_of_eight(Scales, x));
     __m256d whole = _mm256_round_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     __m256d fraction = _mm256_sub_pd(scaled, whole);  // exact
     __m256d rounded = _mm256_add_pd(
@@ -260,8 +277,6 @@ STATION_MEANS_AVX2_TARGET char* usual_lines4(const std::int32_t* integers, const
 }
 #endif
 
-}  // namespace
-
 std::size_t integer_text(std::int32_t value, char* text) {
     return static_cast<std::size_t>(std::to_chars(text, text + IntegerTextSize, value).ptr - text);
 }
@@ -288,11 +303,9 @@ std::size_t integer_real_text(std::int32_t integer, double real, char* text) {
 }
 
 std::size_t integer_real_lines4(const std::int32_t* integers, const double* reals, const char* line_end, char* text) {
-#if defined(STATION_MEANS_HAS_AVX2)
-    if (chosen_byte_unit() == ByteUnit::Avx2) {
-        if (char* end = usual_lines4(integers, reals, line_end, text)) return static_cast<std::size_t>(end - text);
+    if (auto lines4 = run_unit().usual_lines4) {
+        if (char* end = lines4(integers, reals, line_end, text)) return static_cast<std::size_t>(end - text);
     }
-#endif
     char* out = text;
     for (int i = 0; i < 4; ++i) {
         out += integer_real_text(integers[i], reals[i], out);

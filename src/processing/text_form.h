@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vector_units.h"
+
 constexpr std::size_t IntegerTextSize = 12;  // "-2147483648"
 constexpr std::size_t RealTextSize = 32;     // "-1.79769e+308" with room to spare
 
@@ -21,3 +23,11 @@ std::size_t integer_real_text(std::int32_t integer, double real, char* text);
 // of IntegerReal4TextSize bytes; gives back their length.
 constexpr std::size_t IntegerReal4TextSize = 4 * (IntegerTextSize + 1 + RealTextSize + 2);
 std::size_t integer_real_lines4(const std::int32_t* integers, const double* reals, const char* line_end, char* text);
+
+#if defined(STATION_MEANS_HAS_AVX2)
+// Four lines at once with AVX2 where all four are usual and decided, each as
+// integer_real_text writes it and `line_end` after it, for the AVX2 entry of
+// the table of units; gives back the end of the text, or null where a line
+// is not, for the lines to be written one by one.
+char* usual_lines4_avx2(const std::int32_t* integers, const double* reals, const char* line_end, char* out);
+#endif
