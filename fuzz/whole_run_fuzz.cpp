@@ -2,10 +2,11 @@
 // station data files cut from the fuzz input. Each run is checked for what
 // must hold whatever the input: the console listing and the selection report
 // match the station list, flags are 0 or 1, means lines have their fixed
-// form, every line ends in CR LF, and no file other than the two result files
-// appears. The results are also compared with what the reference reader says
-// the run should give, and each other vector unit the processor runs must
-// give the same bytes as the run's own.
+// form, every line ends in CR LF, and no file other than the three result
+// files appears. The results, the means table included (every run writes
+// it), are also compared with what the reference reader says the run should
+// give, and each other vector unit the processor runs must give the same
+// bytes as the run's own.
 //
 // Input: pieces separated by "|~|": info.dat, tabl.dat, then the station data
 // files, one for each distinct code of the station list in list order (as far
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "processing/extended_math.h"
 #include "processing/means.h"
 #include "reference_tokens.h"
 #include "run_driver.h"
@@ -184,6 +186,7 @@ struct Expected {
     std::string console;
     std::string report;
     std::string means;
+    std::string table;  // m_out.csv
     // How each warning line must begin, in order: the file, and the line of a
     // reading that stops, of records out of step and of tokens joined by a
     // carriage return, as the reference reading finds them.
@@ -290,6 +293,29 @@ void expect_reading(std::vector<std::string>& warnings, const std::string& name,
     if (reading.stop_line != 0) warnings.push_back(warning_about(name) + ":" + std::to_string(reading.stop_line) + ": ");
 }
 
+// The table's code field: quoted, each quote doubled, when it holds a comma
+// or a quote.
+std::string csv_code(const std::string& code) {
+    if (code.find_first_of(",\"") == std::string::npos) return code;
+    std::string field = "\"";
+    for (char c : code) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+// The row of a record in the table, taken month by month.
+std::string table_row(std::size_t entry, const std::string& code, const ReferenceRecord& record) {
+    double sum = 0.0;
+    int counted = 0;
+    for (double month : record.months) {
+        if (!(std::fabs(month) < MissingThreshold)) continue;
+        sum = extended_add(sum, month);
+        ++counted;
+    }
+    return std::to_string(entry) + "," + csv_code(code) + "," + std::to_string(record.year) + "," +
+           general_6(annual_mean(record.months)) + "," + std::to_string(counted) + "," +
+           (counted > 0 ? general_6(sum / counted) : "") + "\r\n";
+}
+
 Expected expect_run(const std::string_view* info, const std::string_view* list,
                     const std::vector<std::pair<std::string, std::string_view>>& stations) {
     Expected e;
@@ -300,6 +326,7 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         return e;
     e.parameters_read = true;
     expect_joined(e.warnings, "info.dat", *info, p.at);
+    e.table = "entry,code,year,mean,valid_months,valid_mean\r\n";
     e.report = std::to_string(rp.period_start) + " " + std::to_string(rp.period_end) + " " +
                std::to_string(rp.carried_value) + "\r\n";
     bool empty_period = rp.period_start > rp.period_end;
@@ -336,6 +363,7 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         for (const ReferenceRecord& record : records) {
             if (record.year < rp.period_start || record.year > rp.period_end) continue;
             e.means += std::to_string(record.year) + " " + general_6(annual_mean(record.months)) + "\r\n";
+            e.table += table_row(e.codes.size(), entry.code, record);
         }
         if (e.means.size() == lines_before && !empty_period)
             pass_2_warnings.push_back(warning_about(name) + ": selected, but none of its records lies in the period ");
@@ -360,7 +388,9 @@ int run_with_console(std::string& console, std::string& errors) {
 
     auto storage = std::make_unique<WorkingStorage>();
     prepare_working_storage(*storage);
-    int status = run_station_means(*storage);
+    RunOptions options;
+    options.table = true;
+    int status = run_station_means(*storage, options);
     storage.reset();
 
     ::dup2(saved_out, STDOUT_FILENO);
@@ -434,6 +464,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.parameters_read) {
         allowed.insert("info_out.dat");
         allowed.insert("m_out.dat");
+        allowed.insert("m_out.csv");
     }
     if (after != allowed) {
         std::string names;
@@ -468,9 +499,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          printable(expected.warnings[i]) + "\"");
     }
 
-    std::string report, means;
+    std::string report, means, table;
     read_whole("info_out.dat", report);
     read_whole("m_out.dat", means);
+    read_whole("m_out.csv", table);
 
     // What holds whatever the reference says: one listing line and one flag
     // line per station entry, flags 0 or 1, means lines in their form.
@@ -493,19 +525,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report != expected.report) violated("info_out.dat differs: \"" + printable(report) + "\" expected \"" + printable(expected.report) + "\"");
     if (means != expected.means) violated("m_out.dat differs: \"" + printable(means) + "\" expected \"" + printable(expected.means) + "\"");
     if (console != expected.console) violated("console listing differs from the reference");
+    if (table != expected.table) violated("m_out.csv differs: \"" + printable(table) + "\" expected \"" + printable(expected.table) + "\"");
 
     // Every other unit the processor runs: the same status and bytes.
     for (const VectorUnit& unit : held_units()) {
         if (!unit.runs_here() || &unit == &run_unit()) continue;
         const VectorUnit& widest = run_unit();
         use_unit_for_run(unit);
-        std::string unit_console, unit_errors, unit_report, unit_means;
+        std::string unit_console, unit_errors, unit_report, unit_means, unit_table;
         int unit_status = run_with_console(unit_console, unit_errors);
         use_unit_for_run(widest);
         read_whole("info_out.dat", unit_report);
         read_whole("m_out.dat", unit_means);
+        read_whole("m_out.csv", unit_table);
         if (unit_status != status || unit_console != console || unit_errors != errors || unit_report != report ||
-            unit_means != means)
+            unit_means != means || unit_table != table)
             violated(std::string("the ") + unit.label + " unit's run differs from the " + widest.label + " unit's");
     }
 

@@ -57,7 +57,7 @@ else()
 endif()
 
 # The date of the release, as the entry in CHANGELOG.md gives it.
-set(STATION_MEANS_RELEASE_DATE "Tue, 22 Dec 2026 12:00:00 +0000")
+set(STATION_MEANS_RELEASE_DATE "Fri, 25 Dec 2026 12:00:00 +0000")
 
 set(CPACK_PACKAGE_NAME station_means)
 set(CPACK_PACKAGE_VENDOR "The station_means developers")

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <io.h>
 #include <stdio.h>
 #ifndef WIN32_LEAN_AND_MEAN
@@ -42,8 +43,16 @@ struct FileIdentity {
 constexpr int StdoutFd = 1;
 constexpr int StderrFd = 2;
 int sys_open_read(const char* name) { return _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-int sys_open_write(const char* name) {
-    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+int sys_open_write(const char* name, bool truncate) {
+    return _open(name, _O_WRONLY | _O_CREAT | (truncate ? _O_TRUNC : 0) | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+}
+// Cuts a regular file at the place written up to; 0 or the error number.
+int cut_at_written_end(int fd) {
+    long long end = _lseeki64(fd, 0, SEEK_CUR);
+    struct _stat64 info;
+    if (end < 0 || _fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG || info.st_size <= end) return 0;
+    return _chsize_s(fd, end);
 }
 long sys_read(int fd, char* bytes, std::size_t size) {
     unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
@@ -92,8 +101,15 @@ constexpr int StdoutFd = STDOUT_FILENO;
 constexpr int StderrFd = STDERR_FILENO;
 // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
 int sys_open_read(const char* name) { return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-int sys_open_write(const char* name) {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+int sys_open_write(const char* name, bool truncate) {
+    return ::open(name, O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+// Cuts a regular file at the place written up to; 0 or the error number.
+int cut_at_written_end(int fd) {
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat info;
+    if (end < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= end) return 0;
+    return ::ftruncate(fd, end) == 0 ? 0 : errno;
 }
 long sys_read(int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); }
 long sys_write(int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); }
@@ -133,32 +149,57 @@ bool waited_until_writable(int fd, int error) {
 }
 #endif
 
-// The result file being written, if any: a run writes one at a time.
+// The result files being written: the means file, and the table beside it.
 struct ResultBeingWritten {
     int fd = -1;
     FileIdentity identity;
     std::int64_t size = 0;  // bytes written to it so far; -1 once a write failed
 };
-ResultBeingWritten being_written;
+constexpr int MostResultsOpen = 2;
+ResultBeingWritten being_written[MostResultsOpen];
+
+ResultBeingWritten* result_being_written(int fd) {
+    for (ResultBeingWritten& result : being_written)
+        if (result.fd == fd) return &result;
+    return nullptr;
+}
 
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// Whether the input file just opened on `fd`, `size` bytes long, is the
+// Whether the input file just opened on `fd`, `size` bytes long, is a
 // result file being written, reached through a link.
 bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
-    if (!being_written.identity.known) return false;
+    for (const ResultBeingWritten& result : being_written) {
+        if (!result.identity.known) continue;
 #ifdef _WIN32
-    // Only a file of the size written so far can be it: the identity is
-    // asked for only then.
-    if (being_written.size >= 0 && size != being_written.size) return false;
-    identity = file_identity(fd);
+        // Only a file of the size written so far can be it: the identity is
+        // asked for only then.
+        if (result.size >= 0 && size != result.size) continue;
+        if (!identity.known) identity = file_identity(fd);
 #else
-    (void)fd;
-    (void)size;
+        (void)fd;
+        (void)size;
 #endif
-    return same_file(identity, being_written.identity);
+        if (same_file(identity, result.identity)) return true;
+    }
+    return false;
+}
+
+// The file a name reaches, links followed; unknown when there is none.
+FileIdentity named_file_identity(const std::string& name) {
+#ifdef _WIN32
+    int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return {};
+    FileIdentity identity = file_identity(fd);
+    _close(fd);
+    return identity;
+#else
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return {};
+    return identity_of(info);
+#endif
 }
 
 int write_all(int fd, const char* bytes, std::size_t size) {
@@ -239,32 +280,48 @@ void close_input_file(InputFile& file) {
     file.fd = -1;
 }
 
-int create_result_file(const std::string& name, ResultFile& file) {
+int create_result_file(const std::string& name, ResultFile& file, ResultReplacing replacing) {
     file.fd = -1;
-    int fd = sys_open_write(name.c_str());
+    bool truncate = replacing == ResultReplacing::TruncateAtOpen;
+    int fd = sys_open_write(name.c_str(), truncate);
     if (fd < 0) return errno;
 #ifndef _WIN32
     make_blocking(fd);
 #endif
     file.fd = fd;
-    being_written = ResultBeingWritten{fd, file_identity(fd), 0};
+    file.cut_at_close = !truncate;
+    // A file written over in place holds its old bytes beyond the new ones
+    // until it is cut: its size tells nothing of what has been written.
+    if (ResultBeingWritten* free_slot = result_being_written(-1))
+        *free_slot = ResultBeingWritten{fd, file_identity(fd), truncate ? 0 : -1};
     return 0;
+}
+
+std::size_t same_file_among(const std::string& name, const std::string* const* others, std::size_t count) {
+    // A name that reaches no file yet is none of them: the usual case costs
+    // one look.
+    FileIdentity identity = named_file_identity(name);
+    if (!identity.known) return count;
+    for (std::size_t i = 0; i < count; ++i)
+        if (same_file(identity, named_file_identity(*others[i]))) return i;
+    return count;
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
     if (file.fd < 0) return EBADF;
     int error = write_all(file.fd, bytes, size);
-    if (file.fd == being_written.fd && being_written.size >= 0)
-        being_written.size = error == 0 ? being_written.size + static_cast<std::int64_t>(size) : -1;
+    ResultBeingWritten* result = result_being_written(file.fd);
+    if (result && result->size >= 0) result->size = error == 0 ? result->size + static_cast<std::int64_t>(size) : -1;
     return error;
 }
 
 int close_result_file(ResultFile& file) {
     if (file.fd < 0) return 0;
-    if (file.fd == being_written.fd) being_written = ResultBeingWritten{};
+    if (ResultBeingWritten* result = result_being_written(file.fd)) *result = ResultBeingWritten{};
+    int cut = file.cut_at_close ? cut_at_written_end(file.fd) : 0;
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
-    return result;
+    return cut != 0 ? cut : result;
 }
 
 void prepare_console() {
@@ -312,4 +369,14 @@ std::string describe_file_error(int error) {
     if (error == NotRegularFile) return "not a regular file";
     if (error == NotInWorkingFolder) return "names no file in the working folder";
     return std::strerror(error);
+}
+
+int enter_folder(const std::string& folder) {
+    // An empty name is no folder on any system, whatever chdir makes of it.
+    if (folder.empty() || folder.find('\0') != std::string::npos) return ENOENT;
+#ifdef _WIN32
+    return _chdir(folder.c_str()) == 0 ? 0 : errno;
+#else
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+#endif
 }

@@ -17,9 +17,11 @@ struct InputFile {
 };
 
 // Why an input file could not be opened: NotRegularFile, NotInWorkingFolder,
+// or a system error number. Why a result file was not written: SameAsOtherFile,
 // or a system error number.
 constexpr int NotRegularFile = -1;
 constexpr int NotInWorkingFolder = -2;
+constexpr int SameAsOtherFile = -3;
 
 // A station code with a path separator or a NUL byte would reach outside the
 // working folder or name another file than the one listed, so such a name
@@ -28,7 +30,7 @@ bool names_working_folder_file(const std::string& name);
 
 // Opens a regular file for reading, never blocking (a FIFO or device named
 // like a station file is refused, not waited on). Gives back 0 and an open
-// file, or the reason it cannot be read. The result file being written, when
+// file, or the reason it cannot be read. A result file being written, when
 // reached this way, opens as a file that holds nothing.
 int open_input_file(const std::string& name, InputFile& file);
 
@@ -42,15 +44,28 @@ void close_input_file(InputFile& file);
 // stays exactly CR LF; fd < 0 when it could not be created.
 struct ResultFile {
     int fd = -1;
+    bool cut_at_close = false;  // written over in place, cut to its new length when closed
 };
 
-// Creates or truncates; gives back 0 or the system error number.
-int create_result_file(const std::string& name, ResultFile& file);
+// How an existing result file is replaced: emptied when it is opened, or
+// written over and cut to its new length when it is closed. The second spares
+// the flush that some file systems (ext4) make on closing a file emptied and
+// written anew, which costs more than a short run's whole table.
+enum class ResultReplacing { TruncateAtOpen, CutAtClose };
+
+// Creates or opens for replacing; gives back 0 or the system error number. At
+// most two result files are open at once.
+int create_result_file(const std::string& name, ResultFile& file,
+                       ResultReplacing replacing = ResultReplacing::TruncateAtOpen);
+
+// Which of the `count` names reaches the existing file that `name` reaches,
+// through links or not; `count` when none does.
+std::size_t same_file_among(const std::string& name, const std::string* const* others, std::size_t count);
 
 // Writes all bytes; gives back 0 or the system error number.
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size);
 
-// Gives back 0 or the system error number of the close.
+// Gives back 0 or the system error number of the cut or the close.
 int close_result_file(ResultFile& file);
 
 // Standard output and error in binary mode, so CR LF reaches them unchanged;
@@ -69,3 +84,6 @@ void write_error_text(const char* bytes, std::size_t size);
 
 // The system's wording of an error number, or of NotRegularFile.
 std::string describe_file_error(int error);
+
+// Makes `folder` the working folder; gives back 0 or the system error number.
+int enter_folder(const std::string& folder);

@@ -15,8 +15,9 @@
 namespace {
 
 constexpr std::string_view UsageText =
-    "Usage: station_means [--help | --version]\r\n"
-    "Run it in a folder of station files; it takes no other arguments.\r\n"
+    "Usage: station_means [--table] [--strict] [-C DIR | --directory=DIR]\r\n"
+    "       station_means --help | --version\r\n"
+    "Run it in a folder of station files, or name the folder with -C.\r\n"
     "\r\n"
     "Reads   info.dat       first year, last year, a carried value\r\n"
     "        tabl.dat       the station list: code, two reals, an integer per station\r\n"
@@ -28,15 +29,26 @@ constexpr std::string_view UsageText =
     "Lists each station data file on standard output; warnings about input\r\n"
     "that is not used go to standard error.\r\n"
     "\r\n"
+    "Options:\r\n"
+    "  --table              also write m_out.csv: entry,code,year,mean,valid_months,\r\n"
+    "                       valid_mean, one row per line of m_out.dat\r\n"
+    "  --strict             end with status 4 when a warning was written\r\n"
+    "  -C DIR, --directory DIR, --directory=DIR\r\n"
+    "                       work in folder DIR, as if started there\r\n"
+    "\r\n"
     "Exit status: 0 run complete; 1 info.dat unusable or a result file not\r\n"
-    "fully written; 3 out of memory.\r\n"
+    "fully written; 2 no folder after -C, or a folder that cannot be entered;\r\n"
+    "3 out of memory; 4 with --strict, complete but with warnings.\r\n"
     "Manual: man station_means\r\n";
 
 constexpr std::string_view VersionText = "station_means " STATION_MEANS_VERSION " (MIT License)\r\n";
 
 }  // namespace
 
-RunRequest read_run_request(int argc, const char* const* argv) {
+RunCommand read_run_command(int argc, const char* const* argv) {
+    RunCommand command;
+    // The usage text and the version win wherever they stand, even where a
+    // folder is due: nothing is run then.
     bool usage = false;
     bool version = false;
     for (int i = 1; i < argc; ++i) {
@@ -44,9 +56,33 @@ RunRequest read_run_request(int argc, const char* const* argv) {
         if (argument == "--help" || argument == "-h" || argument == "/?") usage = true;
         if (argument == "--version") version = true;
     }
-    if (usage) return RunRequest::Usage;
-    if (version) return RunRequest::Version;
-    return argc > 1 ? RunRequest::RunIgnoringArguments : RunRequest::Run;
+    if (usage || version) {
+        command.request = usage ? RunRequest::Usage : RunRequest::Version;
+        return command;
+    }
+    constexpr std::string_view FolderAssigned = "--directory=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--table") {
+            command.options.table = true;
+        } else if (argument == "--strict") {
+            command.options.strict = true;
+        } else if (argument == "-C" || argument == "--directory") {
+            if (i + 1 == argc) {
+                command.request = RunRequest::FolderMissing;
+                command.folder_option = argument;
+                return command;
+            }
+            command.has_folder = true;
+            command.folder = argv[++i];
+        } else if (argument.starts_with(FolderAssigned)) {
+            command.has_folder = true;
+            command.folder = argument.substr(FolderAssigned.size());
+        } else {
+            command.ignored_arguments = true;
+        }
+    }
+    return command;
 }
 
 void write_usage() {
@@ -80,4 +116,24 @@ void warn_ignored_arguments() {
     begin_warning(line);
     put_text(line, "arguments are ignored; the run works on the files of the current folder (see --help)");
     finish_warning(line);
+}
+
+int report_folder_missing(const RunCommand& command) {
+    prepare_console();
+    write_error_line("station_means: " + std::string(command.folder_option) +
+                     " needs the folder to work in after it (see --help)");
+    return RunNotStarted;
+}
+
+bool enter_run_folder(const std::string& folder) {
+    int error = enter_folder(folder);
+    if (error == 0) return true;
+    WarningLine line;
+    begin_message(line);
+    put_text(line, "station_means: cannot enter \"");
+    put_file_name(line, folder);
+    put_text(line, "\": ");
+    put_text(line, describe_file_error(error));
+    finish_message(line);
+    return false;
 }

@@ -1,17 +1,29 @@
-// The command line: a run takes no arguments, but asking for the usage text
-// or the version must never start a run that overwrites the result files.
+// The command line: the options of a run, and the usage and version texts,
+// which must never start a run that overwrites the result files.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "run_driver.h"
 
 enum class RunRequest {
-    Run,                   // no arguments
-    RunIgnoringArguments,  // arguments that mean nothing to the run
-    Usage,                 // --help, -h or /?
-    Version,               // --version
+    Run,
+    Usage,          // --help, -h or /?
+    Version,        // --version
+    FolderMissing,  // -C or --directory with nothing after it
 };
 
-RunRequest read_run_request(int argc, const char* const* argv);
+struct RunCommand {
+    RunRequest request = RunRequest::Run;
+    RunOptions options;
+    bool ignored_arguments = false;  // arguments that are no option of the run
+    bool has_folder = false;
+    std::string folder;              // the last folder given, as given
+    std::string_view folder_option;  // with FolderMissing: how the option was written
+};
+
+RunCommand read_run_command(int argc, const char* const* argv);
 
 // Both on standard output, each line ended by CR LF like every line of the tool.
 void write_usage();
@@ -22,3 +34,10 @@ void write_version();
 std::string version_text();
 
 void warn_ignored_arguments();
+
+// The message for a folder option without its folder; gives back the status.
+int report_folder_missing(const RunCommand& command);
+
+// Makes the given folder the working folder of the run. False, with its
+// message written, when it cannot be entered.
+bool enter_run_folder(const std::string& folder);

@@ -1,14 +1,19 @@
 // The run driver: every file event of a run in its fixed order.
 #include "run_driver.h"
 
+#include <iterator>
+
 #include "input/reading_warnings.h"
 #include "platform_files.h"
 #include "processing/means.h"
+#include "warning_line.h"
 
 namespace {
 
 void report_result_failure(const std::string& name, const ResultOutcome& outcome) {
-    write_error_line("station_means: cannot write \"" + name + "\": " + describe_file_error(outcome.error));
+    std::string reason = outcome.error == SameAsOtherFile ? "it is the same file as \"" + *outcome.same_as + "\""
+                                                          : describe_file_error(outcome.error);
+    write_error_line("station_means: cannot write \"" + name + "\": " + reason);
 }
 
 void report_parameters_failure(const std::string& name, const ParametersOutcome& outcome, ReadBuffer& buffer) {
@@ -35,9 +40,10 @@ int report_missing_storage() {
     return RunWithoutStorage;
 }
 
-int run_station_means(WorkingStorage& storage) {
+int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     prepare_console();
     const RunFileNames& names = storage.names;
+    if (options.table && !storage.table_buffer.bytes) storage.table_buffer = make_write_buffer();
 
     // Without a period nothing can be selected: stop before any result file
     // is touched, so earlier results stay as they were.
@@ -60,11 +66,20 @@ int run_station_means(WorkingStorage& storage) {
         status = RunIncomplete;
     }
 
-    ResultOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
-                                             storage.walk, storage.result_buffer);
-    if (means.error != 0) {
-        report_result_failure(names.means, means);
+    // The table never overwrites one of the run's other files.
+    const std::string* const table_apart[] = {&names.parameters, &names.station_list, &names.report, &names.means};
+    MeansTableRequest table_request;
+    if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
+    MeansOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
+                                            storage.walk, storage.result_buffer, table_request);
+    if (means.means.error != 0) {
+        report_result_failure(names.means, means.means);
         status = RunIncomplete;
     }
+    if (means.table.error != 0) {
+        report_result_failure(names.table, means.table);
+        status = RunIncomplete;
+    }
+    if (options.strict && status == RunCompleted && warnings_written() > 0) status = RunWithWarnings;
     return status;
 }

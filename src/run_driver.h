@@ -15,6 +15,13 @@ struct RunFileNames {
     std::string report = "info_out.dat";
     std::string station_list = "tabl.dat";
     std::string means = "m_out.dat";
+    std::string table = "m_out.csv";  // written only when the table is asked for
+};
+
+// What the command line asks of a run besides its files.
+struct RunOptions {
+    bool table = false;   // the means table beside the means file
+    bool strict = false;  // a run that warned ends with RunWithWarnings
 };
 
 // Everything a run works in, obtained once before the first file is opened.
@@ -24,12 +31,15 @@ struct WorkingStorage {
     SelectionTable table;
     WalkStorage walk;
     WriteBuffer result_buffer;
+    WriteBuffer table_buffer;  // obtained only for a run that writes the table
 };
 
 // Exit statuses of a run.
 constexpr int RunCompleted = 0;
 constexpr int RunIncomplete = 1;   // no usable run parameters, or a result file not fully written
+constexpr int RunNotStarted = 2;   // a folder option without its folder, or a folder that cannot be entered
 constexpr int RunWithoutStorage = 3;
+constexpr int RunWithWarnings = 4;  // with --strict: complete, but something was left out
 
 // Obtains the working storage, or null when there is no memory for it.
 std::unique_ptr<WorkingStorage> obtain_working_storage();
@@ -38,7 +48,8 @@ std::unique_ptr<WorkingStorage> obtain_working_storage();
 void prepare_working_storage(WorkingStorage& storage);
 
 // Runs every phase in the current working folder; gives back the exit status.
-int run_station_means(WorkingStorage& storage);
+// May throw std::bad_alloc while the table's buffer is obtained, before any file.
+int run_station_means(WorkingStorage& storage, const RunOptions& options = {});
 
 // The stop for want of memory: its message, and the status to exit with.
 int report_missing_storage();

@@ -11,6 +11,8 @@ namespace {
 constexpr std::string_view WarningPrefix = "station_means: warning: ";
 constexpr std::string_view LineEnd = "\r\n";
 
+std::size_t warning_count = 0;
+
 // Text beyond the room is cut, keeping room for the line end.
 void put_raw(WarningLine& line, std::string_view text) {
     std::size_t room = WarningLineRoom - LineEnd.size() - line.size;
@@ -25,6 +27,8 @@ void begin_warning(WarningLine& line) {
     line.size = 0;
     put_raw(line, WarningPrefix);
 }
+
+void begin_message(WarningLine& line) { line.size = 0; }
 
 void put_text(WarningLine& line, std::string_view text) { put_raw(line, text); }
 
@@ -66,6 +70,13 @@ void put_shown_bytes(WarningLine& line, std::string_view bytes, std::size_t most
 void put_file_name(WarningLine& line, std::string_view name) { put_shown_bytes(line, name, NameShownBytes); }
 
 void finish_warning(WarningLine& line) {
+    ++warning_count;
+    finish_message(line);
+}
+
+std::size_t warnings_written() { return warning_count; }
+
+void finish_message(WarningLine& line) {
     std::memcpy(line.text + line.size, LineEnd.data(), LineEnd.size());
     line.size += LineEnd.size();
     write_error_text(line.text, line.size);

@@ -22,6 +22,9 @@ struct WarningLine {
 // "station_means: warning: " to begin with.
 void begin_warning(WarningLine& line);
 
+// An empty line, for a message that is no warning.
+void begin_message(WarningLine& line);
+
 void put_text(WarningLine& line, std::string_view text);
 void put_number(WarningLine& line, std::int64_t value);
 
@@ -42,3 +45,8 @@ bool is_hidden_byte(char c);
 
 // Ends the line with CR LF and writes it to standard error.
 void finish_warning(WarningLine& line);
+void finish_message(WarningLine& line);
+
+// How many warning lines the run has written so far: a strict run that
+// left something out must not end as a clean one.
+std::size_t warnings_written();

@@ -29,13 +29,16 @@ constexpr int DefaultBoundSeconds = 30;
 // Exit status of timeout(1) when it had to stop the run.
 constexpr int TimedOut = 124;
 
-// A bounded run: a run that waited on a FIFO or read a device forever shows
-// as TimedOut instead of hanging the suite; where timeout(1) is missing the
-// elapsed time is judged.
-RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds) {
+// A bounded run, made again with --table unless the folder holds what its
+// copy cannot be (a hard link, which not every system's link count shows): a
+// run that waited on a FIFO or read a device forever shows as TimedOut
+// instead of hanging the suite; where timeout(1) is missing the elapsed time
+// of both is judged.
+RunResult run_bounded(const RunFolder& folder, int seconds = DefaultBoundSeconds, bool with_table_too = true) {
     auto started = std::chrono::steady_clock::now();
-    RunResult result = run_in_folder(folder, STATION_MEANS_EXE, "", seconds);
-    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(seconds)) result.exit_status = TimedOut;
+    RunResult result = with_table_too ? run_also_with_table(folder, STATION_MEANS_EXE, "", seconds)
+                                      : run_in_folder(folder, STATION_MEANS_EXE, "", seconds);
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(2 * seconds)) result.exit_status = TimedOut;
     return result;
 }
 
@@ -101,10 +104,10 @@ protected:
     // Runs with the folder's entries noted before, and checks that the run
     // ended by itself with `status`, added exactly the result files a run
     // with that status adds, and changed no other entry.
-    RunResult run_expecting(int status, int seconds = DefaultBoundSeconds) {
+    RunResult run_expecting(int status, int seconds = DefaultBoundSeconds, bool with_table_too = true) {
         std::vector<std::string> before = folder_entries(folder);
         std::vector<EntryState> inputs_before = states_except_results(folder);
-        RunResult result = run_bounded(folder, seconds);
+        RunResult result = run_bounded(folder, seconds, with_table_too);
         EXPECT_NE(result.exit_status, TimedOut) << "the run did not end within " << seconds << " s";
         EXPECT_EQ(result.exit_status, status) << "errors: " << result.errors;
         std::vector<std::string> expected = before;
@@ -511,7 +514,7 @@ TEST_P(MeansFileAsStationFileTest, HoldsNoRecordsInPassTwo) {
     else
         fs::create_hard_link(folder.path / "m_out.dat", folder.path / "tLr.dat", error);
     if (error) GTEST_SKIP() << "cannot make the link here: " << error.message();
-    RunResult result = run_bounded(folder);
+    RunResult result = run_bounded(folder, DefaultBoundSeconds, GetParam() == MeansLink::Symbolic);
     EXPECT_EQ(result.exit_status, 0);
     // Selected on what pass 1 read, empty in pass 2: its block is empty, and said so.
     EXPECT_EQ(result.errors, "station_means: warning: tLr.dat: selected, but none of its records lies in the period 1 "
@@ -570,7 +573,9 @@ TEST_F(HostileInputTest, StationFileBeyondFourGigabytesIsReadToItsEnd) {
     ASSERT_EQ(std::fclose(out), 0);
     ASSERT_GT(fs::file_size(station), FourGiB);
 
-    RunResult result = run_expecting(0, 900);
+    // Run once: a copy to run it again with --table would double the time
+    // and the room of a test that is slow already.
+    RunResult result = run_expecting(0, 900, false);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.console, "tAr.dat\r\n");
     EXPECT_EQ(result_file("info_out.dat"), "1950 1990 0\r\n1\r\n");

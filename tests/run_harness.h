@@ -33,6 +33,23 @@ std::vector<std::string> folder_entries(const RunFolder& folder);
 RunResult run_in_folder(const RunFolder& folder, const std::string& executable, const std::string& arguments = "",
                         int bound_seconds = 0);
 
+// The run as run_in_folder makes it, and the same run with --table in a
+// copy of the folder made before it: the copy must end with the same exit
+// status, console, standard error, selection report and means file, and
+// m_out.csv must tell of the means file's lines, one row each. Checked with
+// GoogleTest expectations; the plain run's result is given back. A folder
+// whose copy would not be the same files (hard links, FIFOs) is run once.
+RunResult run_also_with_table(const RunFolder& folder, const std::string& executable,
+                              const std::string& arguments = "", int bound_seconds = 0);
+
+// The fields of each row of a CSV text in CR LF lines, quotes undone; rows
+// that are no well-formed CSV give an empty list.
+std::vector<std::vector<std::string>> csv_rows(const std::string& text);
+
+// What is wrong with `table` as the table of `means`: empty when its header
+// and its rows' year and mean tell of the means lines one for one.
+std::string table_mismatch(const std::string& table, const std::string& means);
+
 // The shell command that starts the executable on this platform (a wine
 // drive path, or the emulator of a cross build first).
 std::string program_command(const std::string& executable);

@@ -38,7 +38,11 @@ protected:
     void TearDown() override { remove_run_folder(folder); }
 
     void put(const std::string& name, const std::string& text) { write_file(folder, name, crlf(text)); }
-    RunResult run(const std::string& arguments = "") { return run_in_folder(folder, STATION_MEANS_EXE, arguments); }
+    // Every run is made again with --table, which must change nothing but
+    // add the table of its means lines.
+    RunResult run(const std::string& arguments = "") {
+        return run_also_with_table(folder, STATION_MEANS_EXE, arguments);
+    }
     std::string report() { return read_file(folder, "info_out.dat"); }
     std::string means() { return read_file(folder, "m_out.dat"); }
     void put_worked_example();
@@ -209,7 +213,7 @@ TEST_F(RunTest, EmptyOrMissingStationList) {
         RunFolder own = make_run_folder();
         write_file(own, "info.dat", "1951 1990 3\r\n");
         if (c.write_list) write_file(own, "tabl.dat", c.list);
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.console, "");
         EXPECT_EQ(result.errors, errors);
@@ -393,7 +397,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
         write_file(own, "tabl.dat", "A 0 0 0\r\n");
         write_file(own, "tAr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n");
         write_file(own, "m_out.dat", "earlier means\r\n");
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.console, "");
         EXPECT_NE(result.errors.find("\"info.dat\""), std::string::npos) << result.errors;
@@ -494,7 +498,7 @@ TEST_F(RunTest, FailedWritesToAFullDeviceAreReported) {
         write_file(own, "tabl.dat", "01 0 0 0\r\n");
         write_file(own, "t01r.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\r\n1991 2 2 2 2 2 2 2 2 2 2 2 2\r\n");
         fs::create_symlink("/dev/full", own.path / c.full_file);
-        RunResult result = run_in_folder(own, STATION_MEANS_EXE);
+        RunResult result = run_also_with_table(own, STATION_MEANS_EXE);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_NE(result.errors.find(std::string("\"") + c.full_file + "\""), std::string::npos) << result.errors;
         EXPECT_NE(result.errors.find("No space left"), std::string::npos) << result.errors;

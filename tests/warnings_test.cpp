@@ -415,7 +415,7 @@ TEST_P(WarningTest, NamesWhatTheRunLeavesOut) {
     const WarningCase& c = GetParam();
     write_file(folder, "info.dat", "1961 1963 3\r\n");
     for (const File& file : c.files) write_file(folder, file.name, file.bytes);
-    RunResult result = run_in_folder(folder, STATION_MEANS_EXE);
+    RunResult result = run_also_with_table(folder, STATION_MEANS_EXE);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(read_file(folder, "info_out.dat"), c.parameters + "\r\n" + c.report);

@@ -5,6 +5,7 @@
 
 #include "processing/annual_sums.h"
 #include "processing/extended_math.h"
+#include "processing/means_table.h"
 #include "input/reading_warnings.h"
 
 namespace {
@@ -22,13 +23,25 @@ struct PeriodRecords {
     int count = 0;
 };
 
+// Where a station's means go: the means file, and the table with the start
+// of the station's rows when there is one.
+struct MeansOutput {
+    ResultWriter& means;
+    ResultWriter* table;
+    const std::string& row_start;
+};
+
 // The means of the held records, written in their order.
-void put_held_means(ResultWriter& means, PeriodRecords& held) {
+void put_held_means(MeansOutput& out, PeriodRecords& held) {
     double sums[HeldRecords];
     annual_sums(held.months, held.count, sums);
     double annual_means[HeldRecords];
     for (int k = 0; k < held.count; ++k) annual_means[k] = extended_mean_scale(sums[k]);
-    put_integer_real_lines(means, held.years, annual_means, held.count);
+    if (out.table)
+        put_means_and_rows(out.means, *out.table, out.row_start, held.years, annual_means, sums, held.months,
+                           held.count);
+    else
+        put_integer_real_lines(out.means, held.years, annual_means, held.count);
     held.count = 0;
 }
 
@@ -36,7 +49,7 @@ void put_held_means(ResultWriter& means, PeriodRecords& held) {
 // checked for form, so the walk ends exactly where pass 1's did. Records in
 // the period are written in their order. Gives back how many lines were
 // written.
-std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, ResultWriter& means) {
+std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, MeansOutput& means) {
     std::int64_t lines = 0;
     PeriodRecords held;
     std::int32_t year = 0;
@@ -89,12 +102,20 @@ double annual_mean(const double (&months)[MonthsPerYear]) {
     return extended_mean_scale(sum);
 }
 
-ResultOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
-                                 const std::string& list_name, const std::string& means_name,
-                                 WalkStorage& storage, WriteBuffer& buffer) {
+MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
+                                const std::string& list_name, const std::string& means_name, WalkStorage& storage,
+                                WriteBuffer& buffer, const MeansTableRequest& table_request) {
     prepare_extended_precision();
-    // Created before the station list is read, so it exists after every run.
+    // Created before the station list is read, so it exists after every run;
+    // the table with it, once the means file is there to be told apart.
     ResultWriter means = begin_result_file(means_name, buffer);
+    ResultWriter rows;
+    if (table_request.name) {
+        rows = begin_result_file_apart(*table_request.name, *table_request.buffer, table_request.apart,
+                                       table_request.apart_count);
+        put_table_header(rows);
+    }
+    MeansOutput out{means, table_request.name ? &rows : nullptr, storage.row_start};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     std::size_t station_index = 0;
     while (read_station_entry(list, storage.entry)) {
@@ -105,8 +126,9 @@ ResultOutcome write_annual_means(const RunParameters& parameters, const Selectio
         // the runs before it.
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
         if (station_index < table.flags.size() && table.flags[station_index] == 1) {
+            if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
             // An empty period has been named once already, for every station.
-            std::int64_t lines = write_station_means(parameters, station, means);
+            std::int64_t lines = write_station_means(parameters, station, out);
             if (lines == 0 && !period_is_empty(parameters))
                 warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
         }
@@ -114,5 +136,8 @@ ResultOutcome write_annual_means(const RunParameters& parameters, const Selectio
         close_token_reader(station);
     }
     close_token_reader(list);
-    return finish_result_file(means);
+    MeansOutcome outcome;
+    outcome.means = finish_result_file(means);
+    if (out.table) outcome.table = finish_result_file(rows);
+    return outcome;
 }

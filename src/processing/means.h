@@ -23,8 +23,23 @@ static_assert(MonthsPerYear * MissingThreshold * 1024 < DBL_MAX, "the annual sum
 // tests and the whole run fuzzer hold every means line to.
 double annual_mean(const double (&months)[MonthsPerYear]);
 
+// The means table asked for beside the means file: its name, its buffer, and
+// the files it must never be.
+struct MeansTableRequest {
+    const std::string* name = nullptr;  // null: no table
+    WriteBuffer* buffer = nullptr;
+    const std::string* const* apart = nullptr;
+    std::size_t apart_count = 0;
+};
+
+struct MeansOutcome {
+    ResultOutcome means;
+    ResultOutcome table;
+};
+
 // Walks the station list again and writes one means line per record in the
-// period of every station whose flag is 1.
-ResultOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
-                                 const std::string& list_name, const std::string& means_name,
-                                 WalkStorage& storage, WriteBuffer& buffer);
+// period of every station whose flag is 1, and its row of the table when
+// one is asked for.
+MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
+                                const std::string& list_name, const std::string& means_name, WalkStorage& storage,
+                                WriteBuffer& buffer, const MeansTableRequest& table_request = {});

@@ -10,6 +10,9 @@
 
 #include "platform_files.h"
 
+// Every line of every result file ends so.
+constexpr char ResultLineEnd[] = "\r\n";
+
 constexpr std::size_t WriteBufferSize = std::size_t{1} << 16;
 
 struct WriteBuffer {
@@ -24,16 +27,24 @@ struct ResultWriter {
     char* buffer = nullptr;
     std::size_t buffer_size = 0;
     std::size_t used = 0;
-    int error = 0;  // the first failure: 0, or the system error number
+    int error = 0;  // the first failure: 0, SameAsOtherFile, or the system error number
+    const std::string* same_as = nullptr;  // with SameAsOtherFile: the file it is
 };
 
 // What became of a result file once it is closed.
 struct ResultOutcome {
     int error = 0;  // 0 when every byte reached the file
+    const std::string* same_as = nullptr;  // with SameAsOtherFile: the file it is
 };
 
 // Creates the file, truncating an existing one.
 ResultWriter begin_result_file(const std::string& name, WriteBuffer& buffer);
+
+// The same, unless the name reaches one of the `count` files named in
+// `apart` (a link to one): that file is then neither truncated nor written.
+// An existing file is written over and cut to its new length when closed.
+ResultWriter begin_result_file_apart(const std::string& name, WriteBuffer& buffer, const std::string* const* apart,
+                                     std::size_t count);
 
 void put_bytes(ResultWriter& writer, const char* bytes, std::size_t size);
 void put_char(ResultWriter& writer, char c);

@@ -25,6 +25,7 @@ struct SelectionTable {
 struct WalkStorage {
     StationEntry entry;
     std::string station_file;
+    std::string row_start;  // with the means table: "ENTRY,CODE," of the station
     ReadBuffer list_buffer;
     ReadBuffer station_buffer;
 };
