@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "input/record_runs.h"
 #include "input/token_reader.h"
 #include "reference_tokens.h"
 #include "vector_units.h"

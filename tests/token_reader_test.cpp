@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "input/record_runs.h"
 #include "input/token_reader.h"
 
 using namespace std::string_literals;

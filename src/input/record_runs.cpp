@@ -358,14 +358,92 @@ STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint3
     for (; i < count; ++i) out[i] = plain_value(words[i], lengths[i]);
 }
 
-// With Keep, a record whose integer lies in `low` to `high` is kept, its
-// reals converted, instead of ending the run; without, it ends the run.
-// Window by window: the clean runs that end in it are counted off record by
-// record, a kept record's run by run. A record not taken whole is left, from
-// its start, to the token rules. The window is kept in registers, never with
-// the reader, which is left with none.
-template <class Unit, bool Keep>
-RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high, KeptRecords* kept) {
+// The steps the walks of records share. Each walk goes window by window,
+// the window kept in registers, never with the reader, which is left with
+// none: the clean runs that end in a window are counted off record by
+// record, from `starts` and `clean_ends`, the runs of each not taken yet.
+// A record not taken whole is left, from its start, to the token rules.
+
+// A window in which no run ends: on to the next run, or past the window.
+// False when that run already starts the window, a run longer than the
+// window that the token rules must read.
+STATION_MEANS_HOT bool pass_record_window_without_ends(const TokenReader& r, const char*& p, const RecordWindow& w) {
+    if ((w.starts & 1) != 0) return false;
+    p = next_window(r, p, w.starts);
+    return true;
+}
+
+// Once the window's clean runs are counted off: on to the blank after the
+// last run that ends in it. False when a spoilt run ends there: the record
+// that holds it is left whole.
+STATION_MEANS_HOT bool pass_record_window(const TokenReader& r, const char*& p, const RecordWindow& w) {
+    if (w.clean != w.ends) return false;
+    p = past_last_end(r, p, w.ends);
+    return true;
+}
+
+// The next run of the window taken off: its first byte and its last.
+STATION_MEANS_HOT void take_run(std::uint64_t& starts, std::uint64_t& clean_ends, unsigned& first, unsigned& last) {
+    first = static_cast<unsigned>(std::countr_zero(starts));
+    last = static_cast<unsigned>(std::countr_zero(clean_ends));
+    starts &= starts - 1;
+    clean_ends &= clean_ends - 1;
+}
+
+// A record's integer, from the next run of the window, taken off; false
+// when that run does not read as an integer, and the record is left.
+STATION_MEANS_HOT bool take_leading_int(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends,
+                                        std::int32_t& leading, unsigned& last) {
+    unsigned first = 0;
+    take_run(starts, clean_ends, first, last);
+    return plain_int_value(p + first, last - first + 1, leading);
+}
+
+// Passes the `left` runs of a record still to come, those of the window
+// all at once: true, `last` at the record's last run, when the record ends
+// in the window; false, `left` lessened, when it goes on past it.
+template <class Unit>
+STATION_MEANS_HOT bool pass_record_runs(std::uint64_t& starts, std::uint64_t& clean_ends, int& left, unsigned& last,
+                                        bool fast_deposit) {
+    int here = Unit::count_bits(clean_ends);
+    if (here < left) {
+        left -= here;
+        return false;
+    }
+    // The record ends in this window, at its `left`-th run from here.
+    last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
+    std::uint64_t through = bit_range(0, last);
+    clean_ends &= ~through;
+    starts &= ~through;
+    left = 0;
+    return true;
+}
+
+// Holds the runs of a kept record that are in the window, as words, one run
+// at a time: as many as the window has, or as are left, from `word` and
+// `length` on. True, `last` at the record's last run, when the record ends
+// in the window.
+template <class Unit>
+STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends, int& left,
+                                        unsigned& last, std::uint64_t* word, std::uint32_t* length) {
+    int here = Unit::count_bits(clean_ends);
+    int taking = here < left ? here : left;
+    for (int k = 0; k < taking; ++k) {
+        unsigned start = 0;
+        take_run(starts, clean_ends, start, last);
+        word[k] = load_word(p + start);
+        length[k] = last - start + 1;
+    }
+    left -= taking;
+    return left == 0;
+}
+
+// The records of a walk that a year stops: taken while each record's
+// integer lies outside `stop_low` to `stop_high`; the first inside ends the
+// walk. Pass 2 walks so where its reals cannot be converted here, leaving
+// each record of the period to the token rules.
+template <class Unit>
+RecordRun plain_records_stopped(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
     RecordRun run;
     const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
     r.window = nullptr;
@@ -373,88 +451,95 @@ RecordRun plain_records(TokenReader& r, int reals, std::int32_t low, std::int32_
     char* record_start = r.pos;
     int left = 0;  // runs of the current record still to come; 0: its integer is next
     std::int32_t leading = 0;  // the integer of the current record
-    // A record being kept: its runs held as words until the record is whole,
-    // so that a record left to the token rules has written nothing.
-    bool keeping = false;
-    std::uint64_t words[Keep ? MaxKeptReals : 1];
-    std::uint32_t lengths[Keep ? MaxKeptReals : 1];
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
-            // A run longer than the window is the token rules' to read.
-            if ((w.starts & 1) != 0) break;
-            p = next_window(r, p, w.starts);
+            if (!pass_record_window_without_ends(r, p, w)) break;
             continue;
         }
-        std::uint64_t clean_ends = w.clean;  // those not taken yet, and their starts
+        std::uint64_t clean_ends = w.clean;
         std::uint64_t starts = w.starts;
         while (clean_ends != 0) {
             unsigned last = 0;
             if (left == 0) {
-                unsigned first = static_cast<unsigned>(std::countr_zero(starts));
-                last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                if (!plain_int_value(p + first, last - first + 1, leading)) {
+                if (!take_leading_int(p, starts, clean_ends, leading, last) ||
+                    (stop_low <= leading && leading <= stop_high)) {
                     r.pos = record_start;
                     return run;
                 }
-                bool inside = low <= leading && leading <= high;
-                if (inside && !Keep) {
-                    r.pos = record_start;
-                    return run;
-                }
-                starts &= starts - 1;
-                clean_ends &= clean_ends - 1;
                 left = reals;
-                keeping = inside;
                 if (left > 0) continue;
-            } else if (Keep && keeping) {
-                // The reals of a kept record that are in this window, one run
-                // at a time: as many as the window has, or as are left.
-                int here = Unit::count_bits(clean_ends);
-                int taking = here < left ? here : left;
-                std::uint64_t* word = words + (reals - left);
-                std::uint32_t* length = lengths + (reals - left);
-                for (int k = 0; k < taking; ++k) {
-                    unsigned start = static_cast<unsigned>(std::countr_zero(starts));
-                    last = static_cast<unsigned>(std::countr_zero(clean_ends));
-                    starts &= starts - 1;
-                    clean_ends &= clean_ends - 1;
-                    word[k] = load_word(p + start);
-                    length[k] = last - start + 1;
-                }
-                left -= taking;
-                if (left > 0) break;
-            } else {
-                int here = Unit::count_bits(clean_ends);
-                if (here < left) {
-                    left -= here;
-                    break;
-                }
-                // The record ends in this window, at its `left`-th run from here.
-                last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
-                std::uint64_t through = bit_range(0, last);
-                clean_ends &= ~through;
-                starts &= ~through;
-                left = 0;
+            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
+                break;
             }
             // The record is whole, its last run ending at `last`.
             add_records(run, RecordRun{1, leading, leading});
             record_start = const_cast<char*>(p + last + 1);
-            if constexpr (Keep) {
-                if (keeping) {
-                    plain_values<Unit>(words, lengths, reals,
-                                       kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
-                    kept->keys[kept->count] = leading;
-                    if (++kept->count == kept->capacity) {
-                        r.pos = record_start;
-                        return run;
-                    }
+        }
+        if (!pass_record_window(r, p, w)) break;
+    }
+    r.pos = record_start;
+    return run;
+}
+
+// The records of a walk that keeps those of a station's period, as pass 2
+// reads them: a record whose integer lies in `keep_low` to `keep_high` is
+// kept, its reals converted into `kept`; the others are passed. Its runs
+// are held as words until the record is whole, so that a record left to
+// the token rules has written nothing. Ends after the last record `kept`
+// has room for.
+template <class Unit>
+RecordRun plain_records_kept(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
+                             KeptRecords& kept) {
+    RecordRun run;
+    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    r.window = nullptr;
+    const char* p = r.pos;  // the window: from where the token rules would read
+    char* record_start = r.pos;
+    int left = 0;  // runs of the current record still to come; 0: its integer is next
+    std::int32_t leading = 0;  // the integer of the current record
+    bool keeping = false;  // the current record is kept
+    std::uint64_t words[MaxKeptReals];
+    std::uint32_t lengths[MaxKeptReals];
+    while (window_fits(r, p)) {
+        RecordWindow w = record_window<Unit>(p);
+        if (w.ends == 0) {
+            if (!pass_record_window_without_ends(r, p, w)) break;
+            continue;
+        }
+        std::uint64_t clean_ends = w.clean;
+        std::uint64_t starts = w.starts;
+        while (clean_ends != 0) {
+            unsigned last = 0;
+            if (left == 0) {
+                if (!take_leading_int(p, starts, clean_ends, leading, last)) {
+                    r.pos = record_start;
+                    return run;
+                }
+                left = reals;
+                keeping = keep_low <= leading && leading <= keep_high;
+                if (left > 0) continue;
+            } else if (keeping) {
+                if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, words + (reals - left),
+                                            lengths + (reals - left))) {
+                    break;
+                }
+            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
+                break;
+            }
+            // The record is whole, its last run ending at `last`.
+            add_records(run, RecordRun{1, leading, leading});
+            record_start = const_cast<char*>(p + last + 1);
+            if (keeping) {
+                plain_values<Unit>(words, lengths, reals, kept.values + static_cast<std::ptrdiff_t>(kept.count) * reals);
+                kept.keys[kept.count] = leading;
+                if (++kept.count == kept.capacity) {
+                    r.pos = record_start;
+                    return run;
                 }
             }
         }
-        if (w.clean != w.ends) break;  // a spoilt run ends here: its record is left whole
-        // On to the blank after the last run that ends in the window.
-        p = past_last_end(r, p, w.ends);
+        if (!pass_record_window(r, p, w)) break;
     }
     r.pos = record_start;
     return run;
@@ -486,8 +571,8 @@ STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::
 }
 
 // The records of a walk that no year stops, as pass 1 reads them: the same
-// records as plain_records takes, found from the counts of the clean runs
-// of each window instead of run by run. The years are checked for form (a
+// records as plain_records_stopped takes, found from the counts of the
+// clean runs of each window instead of run by run. The years are checked for form (a
 // clean run with no point reads as an integer) as the walk goes; only the
 // first and the last are read. The window is kept in registers, never with
 // the reader, which is left with none.
@@ -508,9 +593,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
-            // A run longer than the window is the token rules' to read.
-            if ((w.starts & 1) != 0) break;
-            p = next_window(r, p, w.starts);
+            if (!pass_record_window_without_ends(r, p, w)) break;
             continue;
         }
         // The k-th clean end closes the k-th run of the window (from 1), which
@@ -546,9 +629,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
             last_year_length = year_length;
             taken = 0;
         }
-        if (stopped || w.clean != w.ends) break;  // the record holding a spoilt run is left whole
-        // On to the blank after the last run that ends in the window.
-        p = past_last_end(r, p, w.ends);
+        if (stopped || !pass_record_window(r, p, w)) break;
     }
     r.pos = record_start;
     if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);
@@ -570,14 +651,14 @@ RecordRun RecordRunPaths<Name>::skip_records(TokenReader& r, int reals, std::int
     using Unit = BytesOf<Name>;
     return UnitCode<Name>::run([&] {
         if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
-        return plain_records<Unit, false>(r, reals, stop_low, stop_high, nullptr);
+        return plain_records_stopped<Unit>(r, reals, stop_low, stop_high);
     });
 }
 
 template <UnitName Name>
 RecordRun RecordRunPaths<Name>::keep_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
                                              KeptRecords& kept) {
-    return UnitCode<Name>::run([&] { return plain_records<BytesOf<Name>, true>(r, reals, low, high, &kept); });
+    return UnitCode<Name>::run([&] { return plain_records_kept<BytesOf<Name>>(r, reals, low, high, kept); });
 }
 
 template <UnitName Name>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/record_runs.h"
 #include "input/token_reader.h"
 
 struct RunParameters {

@@ -2,13 +2,15 @@
 // through a fixed-size buffer, so memory stays the same whatever the size of
 // a station data file or the length of a number.
 //
-// This is the whole interface of the reader; its stages define it:
+// This is the reader and its tokens; two stages define what it declares:
 //   text_buffer.cpp  the read buffer, and opening and closing a reader;
-//   token_rules.cpp  the tokens, from read_int to text_begins_with;
-//   record_runs.cpp  the runs of plain records (skip_plain_records,
-//                    keep_plain_records).
-// The stages' own headers (text_buffer.h, record_runs.h, byte_classes.h)
-// hold what they share with each other, not with the reader's users.
+//   token_rules.cpp  the tokens, from read_int to text_begins_with.
+// The runs of plain records (RecordRun, skip_plain_records,
+// keep_plain_records) are the third stage's, declared with it in
+// record_runs.h. The buffer stage's own header (text_buffer.h) and
+// byte_classes.h hold what the stages share with each other, not with the
+// reader's users: opening a reader here keeps those out of every file that
+// reads one.
 //
 // "Plain", throughout the reader, means read by the record runs from the
 // marks of a 64-byte window alone (byte_classes.h): a plain token is one
@@ -142,47 +144,5 @@ struct TokenPeek {
 // whitespace, without taking it; false when the text ends first.
 bool peek_token(TokenReader& reader, TokenPeek& peek);
 
-
 // For a reader just opened: whether its text begins with these bytes.
 bool text_begins_with(TokenReader& reader, std::string_view bytes);
-
-// --- record_runs.cpp
-
-// Records of one integer followed by reals, taken together.
-struct RecordRun {
-    std::int64_t count = 0;  // records taken
-    std::int32_t first = 0;  // the integer of the first record taken
-    std::int32_t last = 0;   // the integer of the last record taken
-    // A record's integer may be less than the one before it, or cut from a
-    // real: the walk may have fallen out of step. Set where it cannot be
-    // ruled out cheaply; never clear where it holds.
-    bool maybe_out_of_step = false;
-};
-
-// The records of `run` added after those already seen, in file order.
-inline void add_records(RecordRun& seen, const RecordRun& run) {
-    if (run.count == 0) return;
-    if (seen.count == 0) seen.first = run.first;
-    seen.last = run.last;
-    seen.count += run.count;
-}
-
-// Takes whole records of an integer and `reals` reals, the reals checked for
-// form only, while each record is plain (one clean run per token, all of it
-// in the text at hand) and its integer lies outside `stop_low` to
-// `stop_high` (none when `stop_low` is greater). Reads them exactly as
-// read_int and skip_reals would; stops before the first record it cannot
-// take so, with the read position at that record's start and the reader
-// readable, leaving that record to them.
-RecordRun skip_plain_records(TokenReader& reader, int reals, std::int32_t stop_low, std::int32_t stop_high);
-
-// Takes whole records as skip_plain_records does, except that a record whose
-// integer lies in `keep_low` to `keep_high` does not stop the run: it is
-// kept, its integer in keys[k] and its reals, converted exactly as
-// read_reals converts them, from values[k * reals] on, for the k-th record
-// kept. Stops as skip_plain_records stops, or after the `capacity`-th record
-// kept. Gives back every record taken; `kept` says how many of them were
-// kept. Where reals cannot be converted so, the records to be kept stop the
-// run as in skip_plain_records and none is kept.
-RecordRun keep_plain_records(TokenReader& reader, int reals, std::int32_t keep_low, std::int32_t keep_high,
-                             std::int32_t* keys, double* values, int capacity, int& kept);
