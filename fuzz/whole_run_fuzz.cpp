@@ -188,7 +188,8 @@ struct Expected {
     std::string means;
     std::string table;  // m_out.csv
     // How each warning line must begin, in order: the file, and the line of a
-    // reading that stops, as the reference reading finds them.
+    // reading that stops, of records out of step and of tokens joined by a
+    // carriage return, as the reference reading finds them.
     std::vector<std::string> warnings;
 };
 
@@ -203,17 +204,33 @@ std::size_t line_at(std::string_view text, std::size_t at) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-// 0 when the reference reading of the text goes to its end; otherwise the
-// line of the token that does not fit, or of the start of the entry or
-// record the text ends inside.
-std::size_t reference_stop_line(std::string_view text, bool entries) {
+constexpr std::size_t Nowhere = std::string_view::npos;
+
+// Where the reference reading of a text stops and where it first falls out
+// of step, as lines (0 for none); and the offset of the token it stops at,
+// Nowhere when it reads to the end of the text.
+struct ReferenceReading {
+    std::size_t stop_line = 0;
+    std::size_t stop_at = Nowhere;
+    std::size_t step_line = 0;
+};
+
+ReferenceReading reference_reading(std::string_view text, bool entries) {
+    ReferenceReading reading;
     ReferenceReader r = reference_reader(text.data(), text.size());
     const int fields = entries ? 4 : 13;
     const int integer_field = entries ? 3 : 0;
+    bool have_year = false;
+    std::int32_t year_before = 0;
     for (;;) {
         std::size_t unit_start = 0;
+        std::int32_t year = 0;
+        bool year_cut = false;
         for (int field = 0; field < fields; ++field) {
-            if (reference_skip_space(r) < 0) return field == 0 ? 0 : line_at(text, unit_start);
+            if (reference_skip_space(r) < 0) {
+                if (field != 0) reading.stop_line = line_at(text, unit_start);
+                return reading;
+            }
             if (field == 0) unit_start = r.at;
             std::size_t token_start = r.at;
             std::string code;
@@ -222,9 +239,58 @@ std::size_t reference_stop_line(std::string_view text, bool entries) {
             bool read = entries && field == 0 ? reference_text(r, code)
                         : field == integer_field ? reference_int(r, integer)
                                                  : reference_real(r, real);
-            if (!read) return line_at(text, token_start);
+            if (!read) {
+                reading.stop_line = line_at(text, token_start);
+                reading.stop_at = token_start;
+                return reading;
+            }
+            if (!entries && field == 0) {
+                year = integer;
+                year_cut = reference_peek(r) == '.';
+            }
         }
+        // A whole record: out of step when its year was cut from a real or
+        // goes back from the whole record's before it.
+        if (!entries && reading.step_line == 0 && (year_cut || (have_year && year < year_before)))
+            reading.step_line = line_at(text, unit_start);
+        have_year = true;
+        year_before = year;
     }
+}
+
+// The offset of the byte after the first run of carriage returns with a
+// byte of a token right before and right after it, before any Ctrl-Z;
+// Nowhere when there is none.
+std::size_t reference_joined_at(std::string_view text) {
+    text = text.substr(0, text.find('\x1a'));
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '\r' || text[i - 1] == '\r' || reference_is_space(static_cast<unsigned char>(text[i - 1])))
+            continue;
+        std::size_t after = i;
+        while (after < text.size() && text[after] == '\r') ++after;
+        if (after < text.size() && !reference_is_space(static_cast<unsigned char>(text[after])))
+            return after;
+    }
+    return Nowhere;
+}
+
+// "name:line: " for the joined tokens of a text read as far as `read_to`.
+void expect_joined(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
+                   std::size_t read_to) {
+    std::size_t at = reference_joined_at(text);
+    if (at != Nowhere && (read_to == Nowhere || at < read_to))
+        warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, at)) + ": \"");
+}
+
+// The warnings of one station data file, or the station list, in the order
+// the run gives them: joined tokens, records out of step, the stop.
+void expect_reading(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
+                    bool entries) {
+    ReferenceReading reading = reference_reading(text, entries);
+    expect_joined(warnings, name, text, reading.stop_at);
+    if (reading.step_line != 0)
+        warnings.push_back(warning_about(name) + ":" + std::to_string(reading.step_line) + ": the record of ");
+    if (reading.stop_line != 0) warnings.push_back(warning_about(name) + ":" + std::to_string(reading.stop_line) + ": ");
 }
 
 // The table's code field: quoted, each quote doubled, when it holds a comma
@@ -259,6 +325,7 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
     if (!reference_int(p, rp.period_start) || !reference_int(p, rp.period_end) || !reference_int(p, rp.carried_value))
         return e;
     e.parameters_read = true;
+    expect_joined(e.warnings, "info.dat", *info, p.at);
     e.table = "entry,code,year,mean,valid_months,valid_mean\r\n";
     e.report = std::to_string(rp.period_start) + " " + std::to_string(rp.period_end) + " " +
                std::to_string(rp.carried_value) + "\r\n";
@@ -285,8 +352,7 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
             ReferenceReader s = reference_reader(data->data(), data->size());
             ReferenceRecord record;
             while (reference_year_record(s, record)) records.push_back(record);
-            if (std::size_t line = reference_stop_line(*data, false))
-                e.warnings.push_back(warning_about(name) + ":" + std::to_string(line) + ": ");
+            expect_reading(e.warnings, name, *data, false);
         } else {
             e.warnings.push_back(warning_about(name) + ": cannot be read: ");
         }
@@ -302,8 +368,7 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         if (e.means.size() == lines_before && !empty_period)
             pass_2_warnings.push_back(warning_about(name) + ": selected, but none of its records lies in the period ");
     }
-    if (std::size_t line = reference_stop_line(*list, true))
-        e.warnings.push_back(warning_about("tabl.dat") + ":" + std::to_string(line) + ": ");
+    expect_reading(e.warnings, "tabl.dat", *list, true);
     e.warnings.insert(e.warnings.end(), pass_2_warnings.begin(), pass_2_warnings.end());
     return e;
 }

@@ -16,11 +16,12 @@ void report_result_failure(const std::string& name, const ResultOutcome& outcome
     write_error_line("station_means: cannot write \"" + name + "\": " + reason);
 }
 
-void report_parameters_failure(const std::string& name, const ParametersOutcome& outcome) {
+void report_parameters_failure(const std::string& name, const ParametersOutcome& outcome, ReadBuffer& buffer) {
     if (outcome.status == ParametersStatus::CannotOpen)
         write_error_line("station_means: cannot read \"" + name + "\": " + describe_file_error(outcome.open_error));
     else
-        write_error_line("station_means: \"" + name + "\" does not begin with three integers (first year, last year, carried value)");
+        write_error_line("station_means: \"" + name + "\" does not begin with three integers (first year, last year, carried value)" +
+                         parameters_failure_notes(name, buffer, outcome.maybe_joined));
 }
 
 }  // namespace
@@ -48,9 +49,10 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     // is touched, so earlier results stay as they were.
     ParametersOutcome parameters = read_run_parameters(names.parameters, storage.walk.list_buffer, storage.parameters);
     if (parameters.status != ParametersStatus::Read) {
-        report_parameters_failure(names.parameters, parameters);
+        report_parameters_failure(names.parameters, parameters, storage.walk.list_buffer);
         return RunIncomplete;
     }
+    if (parameters.maybe_joined) warn_parameters_reading(names.parameters, storage.walk.list_buffer);
 
     if (period_is_empty(storage.parameters)) warn_empty_period(names.parameters, storage.parameters);
 

@@ -122,6 +122,165 @@ TEST_P(ReadingStopTest, IsFoundWhereTheWalkEnds) {
 INSTANTIATE_TEST_SUITE_P(Texts, ReadingStopTest, ::testing::ValuesIn(stop_cases()),
                          [](const ::testing::TestParamInfo<StopCase>& c) { return std::string(c.param.name); });
 
+// Where records first fall out of step, and where a decimal comma's number
+// began, found alike whatever the buffer's size.
+struct StepCase {
+    const char* name;
+    std::string text;
+    StepKind kind;
+    std::int64_t line;
+    std::int32_t year;
+    std::int32_t year_before;  // with YearGoesBack
+    std::string number;        // with YearCutFromReal
+};
+
+std::vector<StepCase> step_cases() {
+    const std::string r = records(1961, 3);
+    return {
+        {"InStep", r + record(1963) + record(1970), StepKind::InStep, 0, 0, 0, ""},
+        {"GoesBack", r + record(1962), StepKind::YearGoesBack, 4, 1962, 1963, ""},
+        {"OnlyTheFirstIsKept", r + record(1962) + record(1950), StepKind::YearGoesBack, 4, 1962, 1963, ""},
+        {"CutFromAReal", r + "1964.0 1 2 3 4 5 6 7 8 9 10 11\r\n", StepKind::YearCutFromReal, 4, 1964, 1963,
+         "1964.0"},
+        // A point in the next piece of the text: the buffer's end falls
+        // right after the year for some of the sizes tried.
+        {"CutAtEveryPlace", records(1, 40) + "41.5 1 2 3 4 5 6 7 8 9 10 11\r\n", StepKind::YearCutFromReal, 41, 41, 40,
+         "41.5"},
+        // Only records read whole count: a cut year in a short last record
+        // is the stop's to tell.
+        {"CutButNotWhole", r + "1964.0 1 2\r\n", StepKind::InStep, 0, 0, 0, ""},
+        {"FollowedBySign", r + "1964-1 2 3 4 5 6 7 8 9 10 11 12\r\n", StepKind::InStep, 0, 0, 0, ""},
+    };
+}
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
+class OutOfStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(OutOfStepTest, IsTheFirstWholeRecordOutOfStep) {
+    const StepCase& c = GetParam();
+    for (std::size_t size : {std::size_t{48}, std::size_t{61}, std::size_t{100}, std::size_t{4096}, ReadBufferSize}) {
+        SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+        ReadBuffer buffer = make_read_buffer(size);
+        TokenReader reader = open_token_reader_on_text(c.text, buffer);
+        OutOfStep step = find_record_stop(reader).out_of_step;
+        close_token_reader(reader);
+        EXPECT_EQ(step.kind, c.kind);
+        if (c.kind == StepKind::InStep) continue;
+        EXPECT_EQ(step.line, c.line);
+        EXPECT_EQ(step.year, c.year);
+        EXPECT_EQ(step.year_before, c.year_before);
+        if (c.kind == StepKind::YearCutFromReal) {
+            EXPECT_EQ(std::string(step.number.bytes, step.number.size), c.number);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OutOfStepTest, ::testing::ValuesIn(step_cases()),
+                         [](const ::testing::TestParamInfo<StepCase>& c) { return std::string(c.param.name); });
+
+TEST(DecimalComma, IsNamedFromWhereItsNumberBegan) {
+    struct Case {
+        std::string text;
+        bool entries;
+        bool decimal_comma;
+        int number_field;
+        std::string number;
+    };
+    const Case cases[] = {
+        {"A 48,30 14.29 262\r\n", true, true, 1, "48,30"},
+        {"1961 1 2 12.5-3,5 6 7 8 9 10 11 12\r\n", false, true, 4, "-3,5"},
+        {"A 48.30 ,5 262\r\n", true, false, 0, ""},    // after a blank: no number before it
+        {"A 48., 14.29 262\r\n", true, false, 0, ""},  // after a point, not digits
+        {record(1961) + "1962 1 2,5", false, true, 2, "2,5"},
+        {"1961 1 2 3 4 5 6 7 8 9 10 11 12,5\r\n", false, true, 12, "12,5"},
+        {"1961,0 1 2 3 4 5 6 7 8 9 10 11 12\r\n", false, true, 0, "1961,0"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t size : {std::size_t{48}, std::size_t{50}, ReadBufferSize}) {
+            SCOPED_TRACE(c.text + " in a buffer of " + std::to_string(size) + " bytes");
+            ReadBuffer buffer = make_read_buffer(size);
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            ReadingStop stop = c.entries ? find_entry_stop(reader) : find_record_stop(reader);
+            close_token_reader(reader);
+            ASSERT_EQ(stop.kind, StopKind::TokenDoesNotFit);
+            EXPECT_EQ(stop.decimal_comma, c.decimal_comma);
+            if (!c.decimal_comma) continue;
+            EXPECT_EQ(stop.number_field, c.number_field);
+            EXPECT_EQ(std::string(stop.number.bytes, stop.number.size), c.number);
+        }
+    }
+}
+
+// The first run of carriage returns between two bytes of tokens, found in
+// the stored bytes whatever the pieces they are read in, with its place
+// among the tokens' bytes to hold against where a reading stopped.
+TEST(JoinedTokens, AreFoundInTheStoredBytes) {
+    struct Case {
+        std::string text;
+        bool found;
+        std::int64_t line;
+        std::int64_t place;
+        std::string shown;
+        bool longer = false;
+    };
+    const Case cases[] = {
+        {"1 2.2\r1962 3\r\n", true, 1, 4, "2.21962"},
+        {"1\r\n2\n3\r\r\r4 5", true, 3, 3, "34"},
+        {"1\r\n2 \r3\r \n\r\r\n", false, 0, 0, ""},
+        {"1 2\r\x1a" "3", false, 0, 0, ""},
+        {"1 2\x1a" "3\r4", false, 0, 0, ""},
+        {"\r1 2", false, 0, 0, ""},
+        {std::string(45, '7') + "\r8", true, 1, 45, std::string(40, '7'), true},
+        {"ab\r" + std::string(45, '7'), true, 1, 2, "ab" + std::string(38, '7'), true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{48}, ReadBufferSize}) {
+            SCOPED_TRACE(c.text + " in pieces of " + std::to_string(size) + " bytes");
+            ReadBuffer buffer = make_read_buffer(size);
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            JoinedTokens joined = find_joined_tokens(reader);
+            close_token_reader(reader);
+            EXPECT_EQ(joined.found, c.found);
+            if (!c.found) continue;
+            EXPECT_EQ(joined.line, c.line);
+            EXPECT_EQ(joined.place, c.place);
+            EXPECT_EQ(std::string(joined.text.bytes, joined.text.size), c.shown);
+            EXPECT_EQ(joined.text.longer, c.longer);
+        }
+    }
+}
+
+// The place of a token where a reading stops counts the same bytes as the
+// stored bytes' reading: a CR that joins right before the token is not
+// before it, one that joins inside an earlier token is.
+TEST(JoinedTokens, CountOnlyBeforeWhereTheReadingStopped) {
+    struct Case {
+        std::string text;
+        bool read_through;
+    };
+    const Case cases[] = {
+        {record(1961) + "1962 1\rNA", false},
+        {record(1961) + "1962 x\r1", false},
+        {"1961 1\r2 3 4 5 6 7 8 9 10 11 12 13\r\n1962 NA", true},
+        {"1961 1\r2 3 4 5 6 7 8 9 10 11 12 13\r\n1962 1 2", true},  // the text ends inside a record
+        {record(1961) + "1962 1\r2 3 4 5 6 7 8 9 10 11 12 13\r\n", true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t size : {std::size_t{48}, std::size_t{61}, ReadBufferSize}) {
+            SCOPED_TRACE(c.text + " in a buffer of " + std::to_string(size) + " bytes");
+            ReadBuffer buffer = make_read_buffer(size);
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            ReadingStop stop = find_record_stop(reader);
+            close_token_reader(reader);
+            reader = open_token_reader_on_text(c.text, buffer);
+            JoinedTokens joined = find_joined_tokens(reader);
+            close_token_reader(reader);
+            EXPECT_EQ(read_through(joined, stop), c.read_through);
+        }
+    }
+}
+
 // Looking at a token never changes what the reads that follow it give. A
 // buffer shorter than the bytes a warning shows holds a token's first bytes
 // only, full to its end; the rest of the text must still come after them.

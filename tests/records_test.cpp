@@ -548,4 +548,39 @@ const NameCase NameCases[] = {
 INSTANTIATE_TEST_SUITE_P(records, StationFileName, testing::ValuesIn(NameCases),
                          [](const testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
 
+// Pass 1 takes runs of plain records without reading their years; where a
+// year may be less than the one before, the run must say so, or the walk
+// would miss records out of step. In order, it must not, or every file
+// would be read a second time.
+TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
+    struct Case {
+        std::vector<std::string> years;
+        bool may_go_back;
+    };
+    const Case cases[] = {
+        {{"1961", "1962", "1962", "1990"}, false},
+        {{"8", "9", "10", "11", "99", "100", "99999999"}, false},
+        {{"-25000", "-2", "-1", "0", "1", "+2"}, false},
+        {{"1962", "1961"}, true},
+        {{"10", "9"}, true},
+        {{"99999999", "1"}, true},
+        {{"-1", "-2"}, true},
+        {{"-9", "-10"}, true},
+        {{"0", "-1"}, true},
+        {{"5", "+4"}, true},
+        {{"1962", "01961"}, true},  // a leading zero: judged exactly by the walk
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (const std::string& year : c.years) text += year + " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+        SCOPED_TRACE(text);
+        ReadBuffer buffer = make_read_buffer();
+        TokenReader reader = open_token_reader_on_text(text, buffer);
+        RecordRun run = skip_year_records(reader, 1, 0);
+        close_token_reader(reader);
+        ASSERT_EQ(run.count, static_cast<std::int64_t>(c.years.size()));
+        EXPECT_EQ(run.maybe_out_of_step, c.may_go_back);
+    }
+}
+
 }  // namespace

@@ -371,6 +371,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
         bool write;
         const char* text;
         const char* message_part;
+        const char* not_in_message = "; ";  // no note
     };
     const Case cases[] = {
         {"missing", false, "", "No such file"},
@@ -378,6 +379,16 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
         {"two integers", true, "1990 1991\r\n", "three integers"},
         {"a word among them", true, "1990 x 3\r\n", "three integers"},
         {"a year beyond 32 bits", true, "1990 99999999999 3\r\n", "three integers"},
+        {"a byte order mark", true, "\xEF\xBB\xBF" "1990 1991 3\r\n",
+         "three integers (first year, last year, carried value); the file begins with a UTF-8 byte order mark "
+         "(\\xEF\\xBB\\xBF), which is not whitespace\r\n",
+         "carriage return"},
+        {"lines ending in CR alone", true, "1990\r1991\r3\r",
+         "three integers (first year, last year, carried value); at line 1, \"199019913\" joins the bytes on either "
+         "side of a carriage return, which is no line break; lines that end in CR alone must be converted to LF or "
+         "CR LF line ends\r\n",
+         "byte order mark"},
+        {"a CR joining past the token that does not fit", true, "1990 x\ry 3\r\n", "three integers", "; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,6 +402,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
         EXPECT_EQ(result.console, "");
         EXPECT_NE(result.errors.find("\"info.dat\""), std::string::npos) << result.errors;
         EXPECT_NE(result.errors.find(c.message_part), std::string::npos) << result.errors;
+        EXPECT_EQ(result.errors.find(c.not_in_message), std::string::npos) << result.errors;
         EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
         EXPECT_FALSE(file_exists(own, "info_out.dat"));
         EXPECT_EQ(read_file(own, "m_out.dat"), "earlier means\r\n");

@@ -42,7 +42,57 @@ struct WarningCase {
     std::string errors;       // every warning, in order
     std::string report;       // flag lines after the parameter line
     std::string means;
+    std::string parameters = "1961 1963 3";  // the first line of info_out.dat
 };
+
+const std::string OutOfStepMeaning =
+    "; the records are used as read, and the station is judged on its first and last records as they stand\r\n";
+const std::string ConvertLineEnds =
+    " joins the bytes on either side of a carriage return, which is no line break; lines that end in CR alone must "
+    "be converted to LF or CR LF line ends\r\n";
+
+std::string cut_year(const std::string& at, int year, const std::string& number) {
+    return Warning + at + ": the record of " + std::to_string(year) + " is out of step: its year is cut from the number \"" +
+           number + "\", so a record before it has a value too many or too few, or the years are written as reals" +
+           OutOfStepMeaning;
+}
+
+std::string year_goes_back(const std::string& at, int year, int before) {
+    return Warning + at + ": the record of " + std::to_string(year) + " is out of step: its year is less than " +
+           std::to_string(before) +
+           ", that of the record before it, so a record before it has a value too many or too few, or the file is "
+           "not in year order" +
+           OutOfStepMeaning;
+}
+
+std::string joined(const std::string& at, const std::string& text) {
+    return Warning + at + ": \"" + text + "\"" + ConvertLineEnds;
+}
+
+// The records of the years given, in that order, each month 1.5.
+std::string records_of(const std::vector<std::string>& years) {
+    std::string text;
+    for (const std::string& year : years) {
+        text += year;
+        for (int m = 0; m < 12; ++m) text += " 1.5";
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string means_of(const std::vector<int>& years) {
+    std::string text;
+    for (int year : years) text += std::to_string(year) + " 1.5\r\n";
+    return text;
+}
+
+// Records whose lines end in CR alone.
+std::string with_bare_returns(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\n') out += c;
+    return out;
+}
 
 std::vector<WarningCase> warning_cases() {
     const std::string a = records(1960, 1964);
@@ -69,8 +119,9 @@ std::vector<WarningCase> warning_cases() {
     cases.push_back({"DecimalCommaEndsTheStationList",
                      {{"tabl.dat", "A 48.3 14.3 262\r\n02 -5,00 14.29 262\r\nB 47.1 15.4 350\r\n"}, {"tAr.dat", a}},
                      Warning +
-                         "tabl.dat:2: \",00\" does not fit the entry of station 02 as its second real (longitude in "
-                         "the examples); this entry and every later one are not read\r\n",
+                         "tabl.dat:2: \"-5,00\", which begins as the first real (latitude in the examples) of the "
+                         "entry of station 02, has a decimal comma: \",00\" does not fit its second real (longitude "
+                         "in the examples); this entry and every later one are not read\r\n",
                      "1\r\n",
                      means_lines(1961, 1963)});
     cases.push_back({"StationListEndsInsideAnEntry",
@@ -128,7 +179,8 @@ std::vector<WarningCase> warning_cases() {
                      Warning + "info.dat: the period 1990 to 1961 is empty (its first year is after its last); no means "
                                "are written\r\n",
                      "1\r\n1\r\n",
-                     ""});
+                     "",
+                     "1990 1961 3"});
     // The longest lines: every byte of a name or code escaped, and still the
     // whole message with its note.
     cases.push_back({"EscapedNameKeepsItsNote",
@@ -202,6 +254,154 @@ std::vector<WarningCase> warning_cases() {
     return cases;
 }
 
+// Records read whole but out of step, and the layouts that are not.
+std::vector<WarningCase> out_of_step_cases() {
+    const std::string list = "A 48.3 14.3 262\r\n";
+    std::vector<WarningCase> cases;
+    // 1961 has eleven values: 1962 is its December, and the record after is
+    // read as one of the year 3, from 1962's January 3.9.
+    cases.push_back({"ElevenValues",
+                     {{"tabl.dat", list},
+                      {"tAr.dat", records(1959, 1960) + "1961 1 2 3 4 5 6 7 8 9 10 11\r\n1962 3.9 1 1 1 1 1 1 1 1 1 "
+                                                        "1 1\r\n" + records(1963, 1964)}},
+                     cut_year("tAr.dat:4", 3, "3.9"),
+                     "1\r\n",
+                     "1961 5.5\r\n1963 1.5\r\n"});
+    // One value too many: the thirteenth is the next record's year.
+    cases.push_back({"ThirteenValues",
+                     {{"tabl.dat", list},
+                      {"tAr.dat", records(1959, 1960) + "1961 1 1 1 1 1 1 1 1 1 1 1 1 2.5\r\n" + records(1962, 1964)}},
+                     cut_year("tAr.dat:3", 2, "2.5") + Warning +
+                         "tAr.dat:6: the text ends inside the record of 1, after 4 of its 12 monthly values; that "
+                         "record is not used\r\n",
+                     "0\r\n",
+                     ""});
+    // Years from a spreadsheet: the first record is already cut, and the
+    // shift ends the text inside a record.
+    cases.push_back({"YearsWrittenAsReals",
+                     {{"tabl.dat", list}, {"tAr.dat", records_of({"1960.0", "1961.0", "1962.0", "1963.0", "1964.0"})}},
+                     cut_year("tAr.dat:1", 1960, "1960.0") + Warning +
+                         "tAr.dat:5: the text ends inside the record of 1, after 5 of its 12 monthly values; that "
+                         "record is not used\r\n",
+                     "0\r\n",
+                     ""});
+    cases.push_back({"DescendingYears",
+                     {{"tabl.dat", list}, {"tAr.dat", records_of({"1964", "1963", "1962", "1961", "1960"})}},
+                     year_goes_back("tAr.dat:2", 1963, 1964),
+                     "0\r\n",
+                     ""});
+    // Far into a long file, past the first piece of its text; and once per
+    // entry, in pass 1 alone.
+    cases.push_back({"GoesBackFarDown",
+                     {{"tabl.dat", list + "A 1 2 3\r\n"}, {"tAr.dat", records(1, 3000) + records(1961, 1963)}},
+                     year_goes_back("tAr.dat:3001", 1961, 3000) + year_goes_back("tAr.dat:3001", 1961, 3000),
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963) + means_lines(1961, 1963) +
+                         means_lines(1961, 1963)});
+    // Years that are written oddly are judged by their values.
+    cases.push_back({"LeadingZeroGoesBack",
+                     {{"tabl.dat", list}, {"tAr.dat", records_of({"1960", "1962", "01961", "1963"})}},
+                     year_goes_back("tAr.dat:3", 1961, 1962),
+                     "1\r\n",
+                     means_of({1962, 1961, 1963})});
+    cases.push_back({"NegativeYearsGoBack",
+                     {{"tabl.dat", list}, {"tAr.dat", records_of({"-5", "-7", "1970"})}},
+                     year_goes_back("tAr.dat:2", -7, -5) + Warning +
+                         "tAr.dat: selected, but none of its records lies in the period 1961 to 1963; entry 1 of the "
+                         "station list has no lines in m_out.dat\r\n",
+                     "1\r\n",
+                     ""});
+    cases.push_back({"CutAndStopped",
+                     {{"tabl.dat", list}, {"tAr.dat", records(1960, 1961) + "1962.5 1 1 1 1 1 1 1 1 1 1 1 1\r\n1963 NA\r\n"}},
+                     cut_year("tAr.dat:3", 1962, "1962.5") + Warning +
+                         "tAr.dat:4: \"NA\" does not fit month 2 of the record of 1; the rest of the file is not "
+                         "used\r\n",
+                     "0\r\n",
+                     ""});
+    // In step: a year twice, a gap, a year followed at once by a sign,
+    // signed and zero-led years in order.
+    cases.push_back({"InStepLayoutsGiveNone",
+                     {{"tabl.dat", "A 1 2 3\r\nB 1 2 3\r\nC 1 2 3\r\n"},
+                      {"tAr.dat", records_of({"1960", "1961", "1961", "1963", "1970"})},
+                      {"tBr.dat", "1960-999.9 1 1 1 1 1 1 1 1 1 1 1\r\n1961-999.9-999.9 1 1 1 1 1 1 1 1 1 1\r\n" +
+                                      records(1962, 1964)},
+                      {"tCr.dat", records_of({"-7", "-5", "+0", "0", "01961", "1962", "+01963", "1964"})}},
+                     "",
+                     "1\r\n1\r\n1\r\n",
+                     means_of({1961, 1961, 1963}) + "1961 0.833333\r\n1962 1.5\r\n1963 1.5\r\n" +
+                         means_of({1961, 1962, 1963})});
+    return cases;
+}
+
+// Lines that end in CR alone, in each of the three kinds of file.
+std::vector<WarningCase> joined_token_cases() {
+    const std::string list = "A 48.3 14.3 262\r\n";
+    std::vector<WarningCase> cases;
+    // Every line's last value runs into the next line's year, and the next
+    // year is cut from the value after it: the file reads to its end, out
+    // of step, all on line 1.
+    cases.push_back({"StationFileWithBareReturns",
+                     {{"tabl.dat", list}, {"tAr.dat", with_bare_returns(records(1960, 1964))}},
+                     joined("tAr.dat:1", "1.51961") + cut_year("tAr.dat:1", 1, "1.5"),
+                     "0\r\n",
+                     ""});
+    // "7" CR "AB" reads as 7 and AB, and is still said.
+    cases.push_back({"ReadApartButJoined",
+                     {{"tabl.dat", "A 1 2 7\rAB 1 2 3\r\n"}, {"tAr.dat", records(1960, 1964)}, {"tABr.dat", records(1960, 1964)}},
+                     joined("tabl.dat:1", "7AB"),
+                     "1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963)});
+    // The station list: said after its stations, before where it stopped.
+    cases.push_back({"StationList",
+                     {{"tabl.dat", "A 48.3 14.3 262\rB 1 2,5 3\r\n"}, {"tAr.dat", records(1960, 1964)}},
+                     joined("tabl.dat:1", "262B") + Warning +
+                         "tabl.dat:1: \"2,5\", which begins as the second real (longitude in the examples) of the "
+                         "entry of station B, has a decimal comma: \",5\" does not fit its integer (elevation in the "
+                         "examples); this entry and every later one are not read\r\n",
+                     "1\r\n",
+                     means_lines(1961, 1963)});
+    // In info.dat as far as its third integer: the carried value 3 and 4
+    // read as 34.
+    cases.push_back({"RunParameters",
+                     {{"info.dat", "1961 1963 3\r4\r\n"}, {"tabl.dat", list}, {"tAr.dat", records(1960, 1964)}},
+                     joined("info.dat:1", "34"),
+                     "1\r\n",
+                     means_lines(1961, 1963),
+                     "1961 1963 34"});
+    // None for CR LF, a CR between blanks, a CR where a blank stands on one
+    // side, one inside or right before the token where the reading stops, in
+    // info.dat past its third integer, and one before a Ctrl-Z.
+    cases.push_back({"ReturnsThatJoinNothingGiveNone",
+                     {{"info.dat", "1961 1963 3 x\ry\r\n"},
+                      {"tabl.dat", "A 1 2 3\r\nB 1 2 3 \r\r C 1 2 3\r\nD 1 2 3\r\nE 1 2 3\r\n"},
+                      {"tAr.dat", records(1960, 1964) + "1965 \r1\r 2\r\n"},
+                      {"tBr.dat", records(1960, 1964) + "1965 x\r1\r2\r\n"},
+                      {"tCr.dat", records(1960, 1964) + "2.5\r\x1a" "3\r4"},
+                      {"tDr.dat", records(1960, 1964) + "\r\r\n"},
+                      {"tEr.dat", records(1960, 1964) + "1965 1\rNA"}},
+                     Warning + "tAr.dat:6: the text ends inside the record of 1965, after 2 of its 12 monthly values; "
+                               "that record is not used\r\n" +
+                         Warning + "tBr.dat:6: \"x12\" does not fit month 1 of the record of 1965; the rest of the "
+                                   "file is not used\r\n" +
+                         Warning + "tCr.dat:6: the text ends at a Ctrl-Z byte inside the record of 2, after 1 of its "
+                                   "12 monthly values; that record is not used\r\n" +
+                         Warning + "tEr.dat:6: \"NA\" does not fit month 2 of the record of 1965; the rest of the "
+                                   "file is not used\r\n",
+                     "1\r\n1\r\n1\r\n1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963) + means_lines(1961, 1963) +
+                         means_lines(1961, 1963) + means_lines(1961, 1963)});
+    return cases;
+}
+
+std::vector<WarningCase> all_warning_cases() {
+    std::vector<WarningCase> cases = warning_cases();
+    for (auto more : {out_of_step_cases, joined_token_cases}) {
+        std::vector<WarningCase> next = more();
+        cases.insert(cases.end(), next.begin(), next.end());
+    }
+    return cases;
+}
+
 void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
 
 class WarningTest : public ::testing::TestWithParam<WarningCase> {
@@ -213,20 +413,16 @@ protected:
 
 TEST_P(WarningTest, NamesWhatTheRunLeavesOut) {
     const WarningCase& c = GetParam();
-    std::string parameters = "1961 1963 3";
     write_file(folder, "info.dat", "1961 1963 3\r\n");
-    for (const File& file : c.files) {
-        write_file(folder, file.name, file.bytes);
-        if (file.name == "info.dat") parameters = file.bytes.substr(0, 11);
-    }
+    for (const File& file : c.files) write_file(folder, file.name, file.bytes);
     RunResult result = run_also_with_table(folder, STATION_MEANS_EXE);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.errors, c.errors);
-    EXPECT_EQ(read_file(folder, "info_out.dat"), parameters + "\r\n" + c.report);
+    EXPECT_EQ(read_file(folder, "info_out.dat"), c.parameters + "\r\n" + c.report);
     EXPECT_EQ(read_file(folder, "m_out.dat"), c.means);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, WarningTest, ::testing::ValuesIn(warning_cases()),
+INSTANTIATE_TEST_SUITE_P(Folders, WarningTest, ::testing::ValuesIn(all_warning_cases()),
                          [](const ::testing::TestParamInfo<WarningCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

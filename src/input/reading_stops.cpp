@@ -4,6 +4,9 @@
 #include "input/reading_stops.h"
 
 #include <array>
+#include <cstdint>
+
+#include "input/text_buffer.h"
 
 namespace {
 
@@ -34,13 +37,51 @@ bool read_field(TokenReader& reader, FieldKind kind, std::int32_t& integer) {
     return false;
 }
 
-// Unit after unit, field after field, until a field cannot be read. An
-// integer first field is a record's year, kept to say which record stopped.
-ReadingStop find_stop(TokenReader& reader, const FieldKind* kinds, int fields) {
+// The byte the text goes on with at the read position, a blank at its end.
+char next_byte(TokenReader& reader) {
+    if (reader.pos == reader.end && !refill(reader)) return ' ';
+    return *reader.pos;
+}
+
+// A number written with a decimal comma reads as the number before the comma
+// and a token from the comma on, which does not fit: named from where it began.
+void note_decimal_comma(ReadingStop& stop, const TokenPeek& previous, int fields) {
+    if (stop.token.size == 0 || stop.token.bytes[0] != ',' || !is_digit(stop.token.before)) return;
+    stop.decimal_comma = true;
+    stop.number = previous;
+    stop.number_field = stop.field == 0 ? fields - 1 : stop.field - 1;
+}
+
+// Records read whole are in step while no year is cut from a real and none
+// goes back; the first that is not is kept.
+void note_out_of_step(ReadingStop& stop, bool year_cut, std::int32_t year_before) {
+    OutOfStep& step = stop.out_of_step;
+    if (step.kind != StepKind::InStep) return;
+    if (year_cut) {
+        step.kind = StepKind::YearCutFromReal;
+    } else if (stop.units_before > 0 && stop.year < year_before) {
+        step.kind = StepKind::YearGoesBack;
+    } else {
+        return;
+    }
+    step.line = stop.unit_start.line;
+    step.year = stop.year;
+    step.year_before = year_before;
+    step.number = stop.unit_start;
+}
+
+// Unit after unit, field after field, until a field cannot be read or
+// `most_units` are read. An integer first field is a record's year, kept to
+// say which record stopped and whether the records stay in step.
+ReadingStop find_stop(TokenReader& reader, const FieldKind* kinds, int fields, std::int64_t most_units) {
     ReadingStop stop;
     reader.count_lines = true;
     stop.byte_order_mark = text_begins_with(reader, ByteOrderMark);
-    for (;; ++stop.units_before) {
+    const bool records = kinds[0] == FieldKind::Integer;
+    std::int32_t year_before = 0;
+    TokenPeek previous;
+    for (; stop.units_before < most_units; ++stop.units_before) {
+        bool year_cut = false;
         for (int field = 0; field < fields; ++field) {
             TokenPeek peek;
             if (!peek_token(reader, peek)) {
@@ -58,25 +99,114 @@ ReadingStop find_stop(TokenReader& reader, const FieldKind* kinds, int fields) {
                 stop.field = field;
                 stop.line = peek.line;
                 stop.token = peek;
+                note_decimal_comma(stop, previous, fields);
                 return stop;
             }
-            if (field == 0 && kinds[0] == FieldKind::Integer) stop.year = integer;
+            if (field == 0 && records) {
+                stop.year = integer;
+                year_cut = next_byte(reader) == '.';
+            }
+            previous = peek;
+        }
+        if (records) {
+            note_out_of_step(stop, year_cut, year_before);
+            year_before = stop.year;
         }
     }
+    return stop;
 }
+
+// Every unit a walk reads.
+constexpr std::int64_t AllUnits = INT64_MAX;
+
 
 ReadingStop find_stop_in_file(const std::string& name, ReadBuffer& buffer, const FieldKind* kinds, int fields) {
     TokenReader reader = open_token_reader(name, buffer);
-    ReadingStop stop = find_stop(reader, kinds, fields);
+    ReadingStop stop = find_stop(reader, kinds, fields, AllUnits);
     close_token_reader(reader);
     return stop;
 }
 
+// The run parameters: first year, last year, carried value.
+constexpr int ParametersFields = 3;
+constexpr FieldKind ParametersKinds[ParametersFields] = {FieldKind::Integer, FieldKind::Integer, FieldKind::Integer};
+
+// The token's bytes as far as they are kept to show it.
+void keep_shown_byte(TokenPeek& text, char c) {
+    if (text.size < TokenShownBytes)
+        text.bytes[text.size++] = c;
+    else
+        text.longer = true;
+}
+
 }  // namespace
 
-ReadingStop find_entry_stop(TokenReader& reader) { return find_stop(reader, EntryKinds, EntryFields); }
+ReadingStop find_entry_stop(TokenReader& reader) { return find_stop(reader, EntryKinds, EntryFields, AllUnits); }
 
-ReadingStop find_record_stop(TokenReader& reader) { return find_stop(reader, RecordKinds.data(), RecordFields); }
+ReadingStop find_record_stop(TokenReader& reader) {
+    return find_stop(reader, RecordKinds.data(), RecordFields, AllUnits);
+}
+
+// Read as a walk over one unit of three integers; the reading of the run
+// parameters is not a year record walk, so no year is kept.
+ParametersStop find_parameters_stop(TokenReader& reader) {
+    ParametersStop parameters;
+    parameters.stop = find_stop(reader, ParametersKinds, ParametersFields, 1);
+    parameters.stop.year = 0;
+    parameters.stop.out_of_step = OutOfStep{};
+    parameters.end_place = text_place(reader).token_bytes;
+    return parameters;
+}
+
+ParametersStop find_parameters_stop(const std::string& name, ReadBuffer& buffer) {
+    TokenReader reader = open_token_reader(name, buffer);
+    ParametersStop parameters = find_parameters_stop(reader);
+    close_token_reader(reader);
+    return parameters;
+}
+
+// The stored bytes one by one: a carriage return is no byte of the text, a
+// Ctrl-Z ends it. The run of returns counts once a byte of a token stood
+// before it and another follows; the joined text goes on to the next blank.
+JoinedTokens find_joined_tokens(TokenReader& reader) {
+    JoinedTokens joined;
+    std::int64_t line = 1;
+    std::int64_t place = 0;
+    bool after_token_byte = false;
+    bool returns_after_it = false;
+    TokenPeek word;
+    for (;;) {
+        std::size_t n = reader.ended ? 0 : read_stored_bytes(reader, reader.buffer, reader.buffer_size);
+        if (n == 0) break;
+        for (const char* p = reader.buffer; p < reader.buffer + n; ++p) {
+            char c = *p;
+            if (c == EndOfText) return joined;
+            if (c == CarriageReturn) {
+                returns_after_it = after_token_byte;
+                continue;
+            }
+            if (is_space(c)) {
+                if (joined.found) return joined;
+                if (c == '\n') ++line;
+                after_token_byte = returns_after_it = false;
+                word = TokenPeek{};
+                continue;
+            }
+            if (returns_after_it && !joined.found) {
+                joined.found = true;
+                joined.line = line;
+                joined.place = place;
+                joined.text = word;
+                joined.text.line = line;
+            }
+            keep_shown_byte(joined.found ? joined.text : word, c);
+            ++place;
+            after_token_byte = true;
+            returns_after_it = false;
+        }
+    }
+    return joined;
+}
 
 ReadingStop find_entry_stop(const std::string& name, ReadBuffer& buffer) {
     return find_stop_in_file(name, buffer, EntryKinds, EntryFields);
@@ -84,4 +214,11 @@ ReadingStop find_entry_stop(const std::string& name, ReadBuffer& buffer) {
 
 ReadingStop find_record_stop(const std::string& name, ReadBuffer& buffer) {
     return find_stop_in_file(name, buffer, RecordKinds.data(), RecordFields);
+}
+
+JoinedTokens find_joined_tokens(const std::string& name, ReadBuffer& buffer) {
+    TokenReader reader = open_token_reader(name, buffer);
+    JoinedTokens joined = find_joined_tokens(reader);
+    close_token_reader(reader);
+    return joined;
 }

@@ -95,7 +95,19 @@ void begin_unreadable(WarningLine& line, const std::string& name, int open_error
 
 void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
     WarningLine line;
-    if (stop.kind == StopKind::TokenDoesNotFit) {
+    if (stop.kind == StopKind::TokenDoesNotFit && stop.decimal_comma) {
+        begin_at_line(line, name, stop.line);
+        put_token(line, stop.number);
+        put_text(line, ", which begins as the ");
+        put_text(line, EntryFieldNames[stop.number_field]);
+        put_text(line, " of the entry of station ");
+        put_code(line, stop.unit_start);
+        put_text(line, ", has a decimal comma: ");
+        put_token(line, stop.token);
+        put_text(line, " does not fit its ");
+        put_text(line, EntryFieldNames[stop.field]);
+        put_text(line, "; this entry and every later one are not read");
+    } else if (stop.kind == StopKind::TokenDoesNotFit) {
         begin_at_line(line, name, stop.line);
         put_token(line, stop.token);
         put_text(line, " does not fit the entry of station ");
@@ -123,9 +135,43 @@ void warn_entry_stop(const std::string& name, const ReadingStop& stop) {
     finish_warning(line);
 }
 
+// "month 5 of the record of 1961", "the year of the record of 1961".
+void put_record_field(WarningLine& line, int field, std::int32_t year) {
+    if (field == 0) {
+        put_text(line, "the year");
+    } else {
+        put_text(line, "month ");
+        put_number(line, field);
+    }
+    put_text(line, " of the record of ");
+    put_number(line, year);
+}
+
+// A number with a decimal comma: where it began, and where its part from the
+// comma on was tried.
+void put_record_decimal_comma(WarningLine& line, const ReadingStop& stop) {
+    put_token(line, stop.number);
+    put_text(line, ", which begins as ");
+    put_record_field(line, stop.number_field, stop.year);
+    put_text(line, ", has a decimal comma: ");
+    put_token(line, stop.token);
+    if (stop.field == 0) {
+        put_text(line, " does not fit the year of the record after it");
+    } else if (stop.number_field == 0) {
+        put_text(line, " does not fit month 1 of that record");
+    } else {
+        put_text(line, " does not fit month ");
+        put_number(line, stop.field);
+    }
+}
+
 void warn_record_stop(const std::string& name, const ReadingStop& stop) {
     WarningLine line;
-    if (stop.kind == StopKind::TokenDoesNotFit) {
+    if (stop.kind == StopKind::TokenDoesNotFit && stop.decimal_comma) {
+        begin_at_line(line, name, stop.line);
+        put_record_decimal_comma(line, stop);
+        put_text(line, "; the rest of the file is not used");
+    } else if (stop.kind == StopKind::TokenDoesNotFit) {
         begin_at_line(line, name, stop.line);
         put_token(line, stop.token);
         if (stop.field == 0) {
@@ -162,6 +208,43 @@ void warn_record_stop(const std::string& name, const ReadingStop& stop) {
     finish_warning(line);
 }
 
+// What joined tokens are and what to do about them.
+void put_joined_tokens(WarningLine& line, const JoinedTokens& joined) {
+    put_token(line, joined.text);
+    put_text(line,
+             " joins the bytes on either side of a carriage return, which is no line break; lines that end in CR "
+             "alone must be converted to LF or CR LF line ends");
+}
+
+void warn_joined_tokens(const std::string& name, const JoinedTokens& joined) {
+    WarningLine line;
+    begin_at_line(line, name, joined.line);
+    put_joined_tokens(line, joined);
+    finish_warning(line);
+}
+
+void warn_out_of_step(const std::string& name, const OutOfStep& step) {
+    WarningLine line;
+    begin_at_line(line, name, step.line);
+    put_text(line, "the record of ");
+    put_number(line, step.year);
+    put_text(line, " is out of step: ");
+    if (step.kind == StepKind::YearCutFromReal) {
+        put_text(line, "its year is cut from the number ");
+        put_token(line, step.number);
+        put_text(line, ", so a record before it has a value too many or too few, or the years are written as reals");
+    } else {
+        put_text(line, "its year is less than ");
+        put_number(line, step.year_before);
+        put_text(line,
+                 ", that of the record before it, so a record before it has a value too many or too few, or the "
+                 "file is not in year order");
+    }
+    put_text(line, "; the records are used as read, and the station is judged on its first and last records as they "
+                   "stand");
+    finish_warning(line);
+}
+
 }  // namespace
 
 void warn_station_list_unreadable(const std::string& name, int open_error) {
@@ -170,8 +253,13 @@ void warn_station_list_unreadable(const std::string& name, int open_error) {
     finish_warning(line);
 }
 
-void warn_station_list_stop(const std::string& name, ReadBuffer& buffer) {
-    warn_entry_stop(name, find_entry_stop(name, buffer));
+void warn_station_list_reading(const std::string& name, ReadBuffer& buffer, bool stopped, bool maybe_joined) {
+    ReadingStop stop = find_entry_stop(name, buffer);
+    if (maybe_joined) {
+        JoinedTokens joined = find_joined_tokens(name, buffer);
+        if (read_through(joined, stop)) warn_joined_tokens(name, joined);
+    }
+    if (stopped) warn_entry_stop(name, stop);
 }
 
 void warn_station_file_unreadable(const std::string& name, int open_error) {
@@ -181,8 +269,36 @@ void warn_station_file_unreadable(const std::string& name, int open_error) {
     finish_warning(line);
 }
 
-void warn_station_file_stop(const std::string& name, ReadBuffer& buffer) {
-    warn_record_stop(name, find_record_stop(name, buffer));
+void warn_station_file_reading(const std::string& name, ReadBuffer& buffer, bool stopped, bool maybe_joined) {
+    ReadingStop stop = find_record_stop(name, buffer);
+    if (maybe_joined) {
+        JoinedTokens joined = find_joined_tokens(name, buffer);
+        if (read_through(joined, stop)) warn_joined_tokens(name, joined);
+    }
+    if (stop.out_of_step.kind != StepKind::InStep) warn_out_of_step(name, stop.out_of_step);
+    if (stopped) warn_record_stop(name, stop);
+}
+
+void warn_parameters_reading(const std::string& name, ReadBuffer& buffer) {
+    ParametersStop parameters = find_parameters_stop(name, buffer);
+    JoinedTokens joined = find_joined_tokens(name, buffer);
+    if (joined.found && joined.place < parameters.end_place) warn_joined_tokens(name, joined);
+}
+
+std::string parameters_failure_notes(const std::string& name, ReadBuffer& buffer, bool maybe_joined) {
+    ParametersStop parameters = find_parameters_stop(name, buffer);
+    WarningLine line;
+    put_byte_order_mark_note(line, parameters.stop);
+    if (maybe_joined) {
+        JoinedTokens joined = find_joined_tokens(name, buffer);
+        if (read_through(joined, parameters.stop)) {
+            put_text(line, "; at line ");
+            put_number(line, joined.line);
+            put_text(line, ", ");
+            put_joined_tokens(line, joined);
+        }
+    }
+    return std::string(line.text, line.size);
 }
 
 void put_period(WarningLine& line, const RunParameters& parameters) {

@@ -48,6 +48,16 @@ STATION_MEANS_HOT std::uint64_t low_bits(std::uint64_t word, unsigned bits) {
     return bits >= 64 ? word : word & ((std::uint64_t{1} << bits) - 1);
 }
 
+STATION_MEANS_HOT std::uint64_t byte_swap(std::uint64_t word) {
+#if defined(__GNUC__)
+    return __builtin_bswap64(word);
+#else
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+    return swapped;
+#endif
+}
+
 // The decimal value of eight digit values, the first byte most significant.
 STATION_MEANS_HOT std::uint64_t eight_digits_value(std::uint64_t values) {
     values = values * 10 + (values >> 8);
@@ -535,6 +545,31 @@ RecordRun plain_records_kept(TokenReader& r, int reals, std::int32_t keep_low, s
     return run;
 }
 
+// Whether a year may be less than the one before it, judged from its bytes
+// alone. Its digits as one number, the first byte highest, order like their
+// values when there is no leading zero (a longer run of digits is larger,
+// runs of one length compare digit by digit); a minus makes that number
+// negative. A leading zero is left to be judged exactly by the token rules.
+// `key` carries the order of the year before on to the next. The usual year,
+// digits with no sign or zero in front, takes the first branch alone.
+STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::int64_t& key) {
+    std::uint64_t word = load_word(year);
+    std::uint64_t first = word & 0xFF;
+    // Digits fill at most eight bytes of 0x30 to 0x39: below 2^62, positive.
+    auto next = static_cast<std::int64_t>(byte_swap(word) >> ((64 - 8 * length) & 63));
+    bool leading_zero = false;
+    if (first <= '0') [[unlikely]] {
+        // A clean year holds only a sign and digits.
+        unsigned sign = first < '0' ? 1 : 0;
+        auto digits = static_cast<std::int64_t>(low_bits(static_cast<std::uint64_t>(next), 8 * (length - sign)));
+        next = first == '-' ? -digits : digits;
+        leading_zero = ((word >> (8 * sign)) & 0xFF) == '0' && length > sign + 1;
+    }
+    bool may = next < key || leading_zero;
+    key = next;
+    return may;
+}
+
 // The records of a walk that no year stops, as pass 1 reads them: the same
 // records as plain_records_stopped takes, found from the counts of the
 // clean runs of each window instead of run by run. The years are checked for form (a
@@ -554,6 +589,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
     unsigned year_length = 0;
     const char* last_year = nullptr;  // the integer of the last record taken
     unsigned last_year_length = 0;
+    std::int64_t last_key = INT64_MIN;  // the order of the last record's year, for year_may_go_back
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
@@ -588,6 +624,7 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
             auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
             record_start = const_cast<char*>(p + last + 1);
             if (run.count++ == 0) plain_int_value(year, year_length, run.first);
+            run.maybe_out_of_step |= year_may_go_back(year, year_length, last_key);
             last_year = year;
             last_year_length = year_length;
             taken = 0;

@@ -15,6 +15,10 @@ struct RecordRun {
     std::int64_t count = 0;  // records taken
     std::int32_t first = 0;  // the integer of the first record taken
     std::int32_t last = 0;   // the integer of the last record taken
+    // A record's integer may be less than the one before it, or cut from a
+    // real: the walk may have fallen out of step. Set where it cannot be
+    // ruled out cheaply; never clear where it holds.
+    bool maybe_out_of_step = false;
 };
 
 // The records of `run` added after those already seen, in file order.

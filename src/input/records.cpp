@@ -14,6 +14,7 @@ ParametersOutcome read_run_parameters(const std::string& name, ReadBuffer& buffe
                !read_int(reader, parameters.carried_value)) {
         outcome.status = ParametersStatus::TooFewIntegers;
     }
+    outcome.maybe_joined = reader.maybe_joined;
     close_token_reader(reader);
     return outcome;
 }
@@ -35,6 +36,15 @@ bool read_year_record(TokenReader& reader, YearRecord& record) {
 
 bool read_record_year(TokenReader& reader, std::int32_t& year) {
     return read_int(reader, year) && skip_months(reader);
+}
+
+bool read_record_year(TokenReader& reader, std::int32_t& year, bool& maybe_cut) {
+    if (!read_int(reader, year)) return false;
+    // A point straight after the year; the next piece of the text is
+    // brought in for it, as the first month's read would bring it in.
+    if (reader.pos == reader.end) refill(reader);
+    maybe_cut = reader.pos < reader.end && *reader.pos == '.';
+    return skip_months(reader);
 }
 
 namespace {

@@ -38,6 +38,7 @@ enum class ParametersStatus { Read, CannotOpen, TooFewIntegers };
 struct ParametersOutcome {
     ParametersStatus status = ParametersStatus::Read;
     int open_error = 0;  // with CannotOpen: the system's reason
+    bool maybe_joined = false;  // a carriage return may have joined two tokens
 };
 
 // Reads the three integers of the run parameter file; anything after them is
@@ -56,6 +57,9 @@ bool read_year_record(TokenReader& reader, YearRecord& record);
 // The year of the next complete record, its months checked for form but not
 // converted: selection looks only at years.
 bool read_record_year(TokenReader& reader, std::int32_t& year);
+// The same, also saying whether the year may have been cut from the front
+// of a real (a point may follow it at once).
+bool read_record_year(TokenReader& reader, std::int32_t& year, bool& maybe_cut);
 
 // The year records that come next, their months checked for form but not
 // converted, taken together while each is plain (token_reader.h) and its year is outside `low` to `high` (no year, when `low` is

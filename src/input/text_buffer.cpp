@@ -126,9 +126,16 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     }
     char* last = first + n;
     bool at_mark = false;
+    // A carriage return that ended the piece before joins what follows only
+    // when the text goes on with a byte that is not whitespace, or with more.
+    if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
     char* joining = run_unit().first_joining_return(first, last, at_mark);
     if (at_mark) r.text_done = r.ended_at_mark = true;
-    if (joining != last) last = drop_carriage_returns(first, joining, last);
+    r.return_at_piece_end = joining + 1 == last;
+    if (joining != last) {
+        if (joining + 1 != last) r.maybe_joined = true;
+        last = drop_carriage_returns(first, joining, last);
+    }
     // The last piece: blanks after it (over a Ctrl-Z and what followed it)
     // end its last token as the end of the text does.
     bool last_piece = at_mark || (r.memory_next ? r.memory_next == r.memory_end : r.file.at_end);
@@ -165,9 +172,42 @@ std::int64_t count_line_feeds(const char* first, const char* last) {
     return count;
 }
 
+namespace {
+
+// With count_lines: what is known of the text up to `upto`, about to be
+// replaced, is counted on from `counted_to`.
+void count_text_up_to(TokenReader& r, const char* upto) {
+    r.line_feeds_before += count_line_feeds(r.counted_to, upto);
+    r.token_bytes_before += count_token_bytes(r.counted_to, upto);
+    r.counted_to = upto;
+}
+
+void count_text_left(TokenReader& r, const char* upto) {
+    count_text_up_to(r, upto);
+    if (upto > r.buffer) r.byte_before_buffer = upto[-1];
+    r.counted_to = r.buffer;
+}
+
+}  // namespace
+
+std::int64_t count_token_bytes(const char* first, const char* last) {
+    std::int64_t count = 0;
+    for (const char* p = first; p < last; ++p) count += is_space(*p) ? 0 : 1;
+    return count;
+}
+
+// Counted on from where the last count stopped, so that looking at every
+// token of a file costs one pass over it.
+TextPlace text_place(TokenReader& r) {
+    count_text_up_to(r, r.pos);
+    return TextPlace{r.line_feeds_before + 1, r.token_bytes_before};
+}
+
+std::size_t read_stored_bytes(TokenReader& r, char* into, std::size_t room) { return fetch_bytes(r, into, room); }
+
 bool refill(TokenReader& r) {
     while (!r.text_done) {
-        if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.end);
+        if (r.count_lines) count_text_left(r, r.end);
         char* last = read_piece(r, r.buffer, r.buffer_size);
         r.pos = r.buffer;
         r.end = last;
@@ -180,7 +220,7 @@ bool refill(TokenReader& r) {
 bool refill_keeping_unread(TokenReader& r) {
     std::size_t held = static_cast<std::size_t>(r.end - r.pos);
     if (r.text_done || held >= r.buffer_size) return false;
-    if (r.count_lines) r.line_feeds_before += count_line_feeds(r.buffer, r.pos);
+    if (r.count_lines) count_text_left(r, r.pos);
     std::memmove(r.buffer, r.pos, held);
     r.pos = r.buffer;
     r.end = r.buffer + held;
@@ -205,7 +245,7 @@ TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
     TokenReader r;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
-    r.pos = r.end = r.buffer;
+    r.counted_to = r.pos = r.end = r.buffer;
     r.open_error = open_input_file(name, r.file);
     r.text_done = r.ended = (r.open_error != 0);
     return r;
@@ -215,7 +255,7 @@ TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer)
     TokenReader r;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
-    r.pos = r.end = r.buffer;
+    r.counted_to = r.pos = r.end = r.buffer;
     r.memory_next = text.data();
     r.memory_end = text.data() + text.size();
     r.text_done = r.ended = false;

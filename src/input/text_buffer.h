@@ -8,8 +8,10 @@
 // other carriage return either taken out or left where it stands beside other
 // whitespace, where it reads as whitespace; `window` is cleared, since marks
 // made for the old bytes say nothing of the new. With `count_lines` set,
-// `line_feeds_before` counts the line feeds of all the text before the
-// buffer's first byte (carriage returns taken out never are line feeds).
+// `line_feeds_before` and `token_bytes_before` count the line feeds and the
+// other bytes than whitespace of the text before `counted_to`, which a
+// refill moves to the buffer's first byte (carriage returns taken out never
+// are line feeds).
 // After the last piece of the text, TextEndPadding blanks follow `end` in
 // the buffer, and `padded` says so.
 // Relies on: the buffer is the reader's alone between refills; a stage that
@@ -46,6 +48,12 @@ bool refill(TokenReader& reader);
 bool refill_keeping_unread(TokenReader& reader);
 
 std::int64_t count_line_feeds(const char* first, const char* last);
+// The bytes other than whitespace from `first` to `last`.
+std::int64_t count_token_bytes(const char* first, const char* last);
+
+// Up to `room` of the file's bytes as they are stored, carriage returns and
+// Ctrl-Z left in: for reading a file apart from its tokens.
+std::size_t read_stored_bytes(TokenReader& reader, char* into, std::size_t room);
 
 // One look at each byte of a piece of text [first, last) as it arrives, by
 // one unit, for its entry in the table of units: ends the text at the first

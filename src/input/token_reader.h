@@ -65,10 +65,20 @@ struct TokenReader {
     bool padded = false;
     bool ended = true;  // a read failed or the file could not be opened
     int open_error = 0;  // why the file could not be opened, 0 if it was
-    // Set to find the line of a token where a file's reading stopped: each
-    // refill then first counts the line feeds of the text it replaces.
+    // Set to find the line and place of a token where a file's reading
+    // stopped: the line feeds and the bytes other than whitespace of the
+    // text before `counted_to` are then counted on as the reading goes, each
+    // refill first counting the text it replaces; and the byte of the text
+    // just before the buffer's first byte is kept (a blank at the start).
     bool count_lines = false;
     std::int64_t line_feeds_before = 0;
+    std::int64_t token_bytes_before = 0;
+    const char* counted_to = nullptr;
+    char byte_before_buffer = ' ';
+    // A piece of the text held a carriage return that may have joined the
+    // bytes on either side of it: lines ending in CR alone, most likely.
+    bool maybe_joined = false;
+    bool return_at_piece_end = false;  // the last piece's last byte was such a return
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the
@@ -87,6 +97,17 @@ TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer);
 TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer);
 
 void close_token_reader(TokenReader& reader);
+
+// Where the read position lies in the text: its line, and how many bytes
+// other than whitespace come before it (carriage returns are whitespace, so
+// that count is the same whether they were taken out or not, and can be
+// held to one found by reading the stored bytes apart). With count_lines,
+// and only for a read position that moves forward from one call to the next.
+struct TextPlace {
+    std::int64_t line = 0;
+    std::int64_t token_bytes = 0;
+};
+TextPlace text_place(TokenReader& reader);
 
 // --- token_rules.cpp
 
@@ -112,6 +133,8 @@ constexpr std::size_t TokenShownBytes = 40;
 
 struct TokenPeek {
     std::int64_t line = 0;  // line of the token's first byte, from 1; counted only with count_lines
+    std::int64_t place = 0;  // bytes other than whitespace before it in the text; only with count_lines
+    char before = ' ';       // the byte of the text just before it; only with count_lines
     char bytes[TokenShownBytes] = {};
     std::size_t size = 0;
     bool longer = false;  // the token goes on past the bytes kept

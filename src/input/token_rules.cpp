@@ -185,7 +185,12 @@ bool peek_token(TokenReader& r, TokenPeek& peek) {
         }
     }
     std::memcpy(peek.bytes, r.pos, peek.size);
-    peek.line = r.line_feeds_before + count_line_feeds(r.buffer, r.pos) + 1;
+    if (r.count_lines) {
+        TextPlace place = text_place(r);
+        peek.line = place.line;
+        peek.place = place.token_bytes;
+        peek.before = r.pos > r.buffer ? r.pos[-1] : r.byte_before_buffer;
+    }
     return true;
 }
 

@@ -7,6 +7,14 @@
 
 namespace {
 
+// The records of `run` added after those already seen, and whether the
+// years may have fallen out of step where the two meet.
+void add_walked_records(RecordRun& seen, const RecordRun& run) {
+    if (run.count == 0) return;
+    seen.maybe_out_of_step |= run.maybe_out_of_step || (seen.count != 0 && run.first < seen.last);
+    add_records(seen, run);
+}
+
 // Lists the data file as soon as its open was tried, so a reader of the
 // console sees each station before its records are read.
 void list_station_file(const std::string& name) {
@@ -28,21 +36,26 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
     // Runs of plain records are taken together, each record the walk meets
     // beyond them one by one; either way every year is seen in file order.
     // A walk that ends anywhere but at the end of the text has left records
-    // out, and says so once the file is closed.
+    // out, and one whose years may have fallen out of step or whose lines
+    // may end in CR alone may have read them wrongly: it says so once the
+    // file is closed.
     RecordRun seen;
     std::int32_t year = 0;
     bool stopped = false;
     for (;;) {
-        add_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
+        add_walked_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
         if (at_text_end(station)) break;
-        if (!read_record_year(station, year)) {
+        bool year_cut = false;
+        if (!read_record_year(station, year, year_cut)) {
             stopped = true;
             break;
         }
-        add_records(seen, RecordRun{1, year, year});
+        add_walked_records(seen, RecordRun{1, year, year, year_cut});
     }
+    bool maybe_joined = station.maybe_joined;
     close_token_reader(station);
-    if (stopped) warn_station_file_stop(storage.station_file, storage.station_buffer);
+    if (stopped || seen.maybe_out_of_step || maybe_joined)
+        warn_station_file_reading(storage.station_file, storage.station_buffer, stopped, maybe_joined);
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
@@ -67,8 +80,9 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
         }
         table.flags.push_back(select_one_station(parameters, storage));
     }
+    bool maybe_joined = list.maybe_joined;
     close_token_reader(list);
-    if (stopped) warn_station_list_stop(list_name, storage.list_buffer);
+    if (stopped || maybe_joined) warn_station_list_reading(list_name, storage.list_buffer, stopped, maybe_joined);
     return table.flags.size();
 }
 
