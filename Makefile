@@ -76,7 +76,13 @@ test-windows:
 	$(call configure_tests,windows,$(WINDOWS_BUILD_DIR))
 	cmake --build $(WINDOWS_BUILD_DIR) --parallel $(JOBS)
 	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine cmd.exe /c exit
-	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+	@# The suite starts wine thousands of times: a wine server that shuts
+	@# down in a gap between two tests resets the next one's connection
+	@# ("wine client error: recvmsg"), so once the first server has gone, one
+	@# that stays is started for the suite and stopped after it.
+	wineserver -w && wineserver -p
+	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS); \
+	  status=$$?; wineserver -k; exit $$status
 
 # The .zip for 64-bit Windows, in the Windows build folder.
 package-windows:
