@@ -81,6 +81,9 @@ test-windows:
 	@# ("wine client error: recvmsg"), so once the first server has gone, one
 	@# that stays is started for the suite and stopped after it.
 	wineserver -w && wineserver -p
+	@# Its helper processes start with the first program and keep that
+	@# program's output open: start them here, away from the tests' pipes.
+	WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS); \
 	  status=$$?; wineserver -k; exit $$status
 
