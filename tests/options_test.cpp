@@ -277,7 +277,7 @@ class StrictTest : public OptionsTest, public ::testing::WithParamInterface<Stri
 TEST_P(StrictTest, EndsWithFourOnlyForACompleteRunThatWarned) {
     const StrictCase& c = GetParam();
     put_two_stations();
-    if (!c.with_warning) put("tBr.dat", "");
+    if (!c.with_warning) put("tBr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n");
     if (c.means_blocked) fs::create_directories(folder.path / "m_out.dat");
     if (!c.parameters) fs::remove(folder.path / "info.dat");
 
@@ -300,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrictCase{"NoWarning", "", false, false, true, 0, 0},
                       StrictCase{"StationWarning", "", true, false, true, 0, 4},
                       StrictCase{"IgnoredArgument", "extra", false, false, true, 0, 4},
+                      StrictCase{"UnknownOption", "-x", false, false, true, 2, 2},
                       StrictCase{"WarningAndUnwritableMeans", "", true, true, true, 1, 1},
                       StrictCase{"NoRunParameters", "", true, false, false, 1, 1},
                       StrictCase{"WarningWithTable", "--table", true, false, true, 0, 4}),
@@ -311,7 +312,7 @@ enum class Where { Sub, Here, Nowhere };
 
 struct FolderCase {
     const char* name;
-    const char* arguments;
+    std::string arguments;
     int status;
     Where results;        // which folder the run worked in
     std::string errors;   // exactly, or with `prefix` its beginning
@@ -319,8 +320,7 @@ struct FolderCase {
     bool posix_only = false;
 };
 
-const std::string IgnoredWarning =
-    "station_means: warning: arguments are ignored; the run works on the files of the current folder (see --help)\r\n";
+std::string unknown(const std::string& shown) { return "station_means: unknown option \"" + shown + "\" (see --help)\r\n"; }
 
 std::vector<FolderCase> folder_cases() {
     return {
@@ -337,14 +337,32 @@ std::vector<FolderCase> folder_cases() {
         {"BytesThatDoNotShow", "-C \"$(printf 'caf\\303\\251')\"", 2, Where::Nowhere,
          "station_means: cannot enter \"caf\\xC3\\xA9\": No such file or directory\r\n", false, true},
         {"IgnoredArgumentFirst", "extra -C nowhere", 2, Where::Nowhere,
-         IgnoredWarning + "station_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+         "station_means: warning: argument \"extra\" is ignored; the run works on the files of \"nowhere\" (see "
+         "--help)\r\nstation_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+        {"IgnoredArgumentsNameTheFolder", "one -C here two --directory=sub three", 0, Where::Sub,
+         "station_means: warning: arguments \"one\" and 2 more are ignored; the run works on the files of \"sub\" "
+         "(see --help)\r\n"},
         {"NoFolderAfterShortOption", "extra -C", 2, Where::Nowhere,
          "station_means: -C needs the folder to work in after it (see --help)\r\n"},
         {"NoFolderAfterLongOption", "-C sub --directory", 2, Where::Nowhere,
          "station_means: --directory needs the folder to work in after it (see --help)\r\n"},
-        {"OneWordIsNoOption", "-Csub", 0, Where::Here, IgnoredWarning},
-        {"AbbreviationIsNoOption", "--dir sub --tab", 0, Where::Here, IgnoredWarning},
-        {"DoubleDashIsNoOption", "-- -C sub", 0, Where::Sub, IgnoredWarning},
+        // An argument that begins with "-" and is no option stops the run
+        // before any file is touched: the first such one is named.
+        {"OneWordIsNoOption", "-Csub", 2, Where::Nowhere, unknown("-Csub")},
+        {"AbbreviationIsNoOption", "--dir sub --tab", 2, Where::Nowhere, unknown("--dir")},
+        {"DoubleDashIsNoOption", "-- -C sub", 2, Where::Nowhere, unknown("--")},
+        {"LoneDashIsNoOption", "-C sub -", 2, Where::Nowhere, unknown("-")},
+        {"WrongCaseIsNoOption", "-c sub", 2, Where::Nowhere, unknown("-c")},
+        {"AfterAnIgnoredArgument", "extra --tabel", 2, Where::Nowhere, unknown("--tabel")},
+        {"BeforeAMissingFolder", "--dir=sub -C", 2, Where::Nowhere, unknown("--dir=sub")},
+        {"LongOneIsCut", "--" + std::string(50, 'x'), 2, Where::Nowhere, unknown("--" + std::string(38, 'x') + "...")},
+        {"BytesThatDoNotShowInAnOption", "\"$(printf -- '-caf\\303\\251')\"", 2, Where::Nowhere,
+         unknown("-caf\\xC3\\xA9"), false, true},
+        // A folder that begins with "-" is the folder, never an option.
+        {"FolderThatLooksLikeAnOption", "-C -x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
+        {"AssignedFolderThatLooksLikeAnOption", "--directory=-x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
     };
 }
 
