@@ -306,6 +306,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StrictCase{"WarningWithTable", "--table", true, false, true, 0, 4}),
     [](const ::testing::TestParamInfo<StrictCase>& c) { return std::string(c.param.name); });
 
+// Each of the warnings that a run with every station file at hand can
+// still give counts under --strict like any other.
+TEST_F(OptionsTest, StrictCountsWarningsOfFilesThatAreThere) {
+    const std::string covered = "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n";
+    const struct {
+        const char* name;
+        std::string station_file;
+        long warnings;
+    } cases[] = {
+        {"empty station data file, so no station selected", "", 2},
+        {"text after a Ctrl-Z", covered + "\x1a" + covered, 1},
+        {"no station selected", "1991 1 1 1 1 1 1 1 1 1 1 1 1\n", 1},
+        {"values separated by commas", covered + "1992,1,2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("info.dat", "1990 1991 3\n");
+        put("tabl.dat", "A 0 0 0\n");
+        put("tAr.dat", c.station_file);
+        RunResult plain = run("");
+        RunResult strict = run("--strict");
+        EXPECT_EQ(plain.exit_status, 0);
+        EXPECT_EQ(strict.exit_status, 4);
+        EXPECT_EQ(std::count(strict.errors.begin(), strict.errors.end(), '\n'), c.warnings);
+        EXPECT_EQ(strict.errors, plain.errors);
+    }
+}
+
 namespace {
 
 enum class Where { Sub, Here, Nowhere };
