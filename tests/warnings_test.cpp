@@ -446,6 +446,16 @@ std::vector<WarningCase> text_end_cases() {
                      end_mark("tAr.dat:6", 3) + end_mark("tAr.dat:6", 3) + end_mark("tabl.dat:3", 9),
                      "1\r\n1\r\n",
                      means_lines(1961, 1963) + means_lines(1961, 1963)});
+    // Past the first piece of the text: a Ctrl-Z far down; one near the top
+    // whose text comes far after it; whitespace alone far after one.
+    cases.push_back({"CtrlZFarFromTheText",
+                     {{"tabl.dat", list_ab + "C 1 2 3\r\n"},
+                      {"tAr.dat", records(1, 3000) + "\x1a" + joined_file},
+                      {"tBr.dat", a + "\x1a" + std::string(200000, ' ') + "\r\n" + joined_file},
+                      {"tCr.dat", a + "\x1a" + std::string(200000, '\n')}},
+                     end_mark("tAr.dat:3001", joined_file.size()) + end_mark("tBr.dat:6", 200002 + joined_file.size()),
+                     "1\r\n1\r\n1\r\n",
+                     means_lines(1961, 1963) + means_lines(1961, 1963) + means_lines(1961, 1963)});
     // A reading that stopped before the Ctrl-Z, at a token that does not
     // fit, never reached it; nor one stopped at a sign the Ctrl-Z leaves
     // without digits.
