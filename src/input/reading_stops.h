@@ -1,5 +1,7 @@
 // Where the reading of a station list or a station data file stopped before
-// the end of its text, found by reading the file again field by field.
+// the end of its text, found by reading the file again field by field; and
+// what its stored bytes hold that the text does not show: a Ctrl-Z with
+// bytes after it, the start of UTF-16 text.
 #pragma once
 
 #include <cstdint>

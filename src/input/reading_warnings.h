@@ -1,6 +1,8 @@
 // What a run says on standard error about input it cannot use: files that
-// cannot be read, readings that stop before the end of a file, an empty
-// period. Each is one warning line; the reading itself is not changed.
+// cannot be read, readings that stop before the end of a file, text a
+// Ctrl-Z cuts off, a station file without a record, an empty period, a run
+// that selects nothing. Each is one warning line; the reading itself is not
+// changed.
 #pragma once
 
 #include <cstdint>
