@@ -456,10 +456,12 @@ TEST_P(FolderTest, RunsInTheFolderGivenOrTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(EveryForm, FolderTest, ::testing::ValuesIn(folder_cases()),
                          [](const ::testing::TestParamInfo<FolderCase>& c) { return std::string(c.param.name); });
 
-// The usage text and the version win even where a folder is due.
+// The usage text and the version win even where a folder is due, and over
+// an unknown option.
 TEST_F(OptionsTest, UsageAndVersionWinRightAfterTheFolderOption) {
     put_two_stations();
-    for (const char* arguments : {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?"}) {
+    for (const char* arguments :
+         {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?", "--tabel -h", "- --version"}) {
         SCOPED_TRACE(arguments);
         RunResult result = run(arguments);
         EXPECT_EQ(result.exit_status, 0);
