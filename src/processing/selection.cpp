@@ -23,7 +23,14 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
-std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
+void add_record_years(RecordYears& years, const RecordRun& seen) {
+    if (seen.count == 0) return;
+    if (!years.any || seen.first < years.earliest_first) years.earliest_first = seen.first;
+    if (!years.any || seen.last > years.latest_last) years.latest_last = seen.last;
+    years.any = true;
+}
+
+std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage, RecordYears& years) {
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
     list_station_file(storage.station_file);
@@ -37,8 +44,9 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
     // beyond them one by one; either way every year is seen in file order.
     // A walk that ends anywhere but at the end of the text has left records
     // out, and one whose years may have fallen out of step or whose lines
-    // may end in CR alone may have read them wrongly: it says so once the
-    // file is closed.
+    // may end in CR alone may have read them wrongly, and one that read no
+    // record or met a Ctrl-Z with text after it has not read what the file
+    // holds: it says so once the file is closed.
     RecordRun seen;
     std::int32_t year = 0;
     bool stopped = false;
@@ -52,10 +60,16 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
         }
         add_walked_records(seen, RecordRun{1, year, year, year_cut});
     }
-    bool maybe_joined = station.maybe_joined;
+    WalkSigns signs;
+    signs.stopped = stopped;
+    signs.maybe_joined = station.maybe_joined;
+    signs.maybe_out_of_step = seen.maybe_out_of_step;
+    signs.no_record = !stopped && seen.count == 0;
+    signs.ended_at_mark = station.ended_at_mark;
+    signs.text_after_mark = station.text_after_mark;
     close_token_reader(station);
-    if (stopped || seen.maybe_out_of_step || maybe_joined)
-        warn_station_file_reading(storage.station_file, storage.station_buffer, stopped, maybe_joined);
+    if (worth_a_look(signs)) warn_station_file_reading(storage.station_file, storage.station_buffer, signs);
+    add_record_years(years, seen);
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
@@ -70,6 +84,7 @@ std::int32_t station_flag(const RunParameters& parameters, bool has_records, std
 std::size_t select_stations(const RunParameters& parameters, const std::string& list_name, SelectionTable& table,
                             WalkStorage& storage) {
     table.flags.clear();
+    table.years = RecordYears{};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
     bool stopped = false;
@@ -78,12 +93,22 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
             stopped = true;
             break;
         }
-        table.flags.push_back(select_one_station(parameters, storage));
+        table.flags.push_back(select_one_station(parameters, storage, table.years));
     }
-    bool maybe_joined = list.maybe_joined;
+    WalkSigns signs;
+    signs.stopped = stopped;
+    signs.maybe_joined = list.maybe_joined;
+    signs.ended_at_mark = list.ended_at_mark;
+    signs.text_after_mark = list.text_after_mark;
     close_token_reader(list);
-    if (stopped || maybe_joined) warn_station_list_reading(list_name, storage.list_buffer, stopped, maybe_joined);
+    if (worth_a_look(signs)) warn_station_list_reading(list_name, storage.list_buffer, signs);
     return table.flags.size();
+}
+
+bool nothing_selected(const SelectionTable& table) {
+    for (std::int32_t flag : table.flags)
+        if (flag == 1) return false;
+    return !table.flags.empty();
 }
 
 ResultOutcome write_selection_report(const RunParameters& parameters, const SelectionTable& table,
