@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         return RunCompleted;
     }
     if (command.request == RunRequest::FolderMissing) return report_folder_missing(command);
+    if (command.request == RunRequest::ThresholdRefused) return report_threshold_refused();
     std::unique_ptr<WorkingStorage> storage = obtain_working_storage();
     if (!storage) return report_missing_storage();
     if (command.ignored_arguments) warn_ignored_arguments();

@@ -12,6 +12,7 @@ enum class RunRequest {
     Usage,          // --help, -h or /?
     Version,        // --version
     FolderMissing,  // -C or --directory with nothing after it
+    ThresholdRefused,  // --missing-from without a positive number after it
 };
 
 struct RunCommand {
@@ -37,6 +38,9 @@ void warn_ignored_arguments();
 
 // The message for a folder option without its folder; gives back the status.
 int report_folder_missing(const RunCommand& command);
+
+// The message for a refused --missing-from; gives back the status.
+int report_threshold_refused();
 
 // Makes the given folder the working folder of the run. False, with its
 // message written, when it cannot be entered.

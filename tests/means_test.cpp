@@ -21,6 +21,10 @@
 
 namespace {
 
+// The sums under the usual threshold, nothing marked.
+const MonthRule UsualRule{MissingThreshold, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()};
+
 struct MeanCase {
     const char* name;
     double months[MonthsPerYear];
@@ -126,7 +130,7 @@ TEST(AnnualSums, MonthsEitherSideOfOneHundred) {
     }
     for (int count : {Records, 3, 1}) {
         double sums[Records];
-        annual_sums(months, count, sums);
+        annual_sums(months, count, UsualRule, sums);
         for (int r = 0; r < count; ++r) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[r]), std::bit_cast<std::uint64_t>(expected[r]))
                 << "record " << r << " of " << count << ": " << sums[r] << ", not " << expected[r];
@@ -161,7 +165,7 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
                 expected[i] = reference_sum(months[i]);
             }
             double sums[Most];
-            annual_sums(months, count, sums);
+            annual_sums(months, count, UsualRule, sums);
             for (int i = 0; i < count; ++i) {
                 if (std::bit_cast<std::uint64_t>(sums[i]) != std::bit_cast<std::uint64_t>(expected[i]) &&
                     ++differ <= 10)
@@ -191,7 +195,7 @@ TEST(AnnualSums, AdditionOfOperandsFarApartIsRedoneInEveryPlaceOfAGroup) {
         for (int i = 0; i < Group; ++i)
             for (int m = 0; m < MonthsPerYear; ++m) months[i][m] = i == place ? Record[m] : 1.5;
         double sums[Group];
-        annual_sums(months, Group, sums);
+        annual_sums(months, Group, UsualRule, sums);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[place]), std::bit_cast<std::uint64_t>(reference_sum(months[place])))
             << std::hexfloat << sums[place];
         char text[RealTextSize];
