@@ -2,6 +2,7 @@
 #include "processing/means.h"
 
 #include <cstddef>
+#include <limits>
 
 #include "processing/annual_sums.h"
 #include "processing/extended_math.h"
@@ -120,6 +121,9 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
     MeansOutput out{means, table_request.name ? &rows : nullptr, storage.row_start};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     std::size_t station_index = 0;
+    // The value last judged sound, carried from file to file: most station
+    // lists write one code in every file.
+    double judged = std::numeric_limits<double>::quiet_NaN();
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
         // Opened whether the station is selected or not: the run's file
@@ -129,10 +133,11 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
         bool selected = station_index < table.flags.size() && table.flags[station_index] == 1;
         std::int64_t lines = 0;
-        MisjudgedCheck check = begin_misjudged_check(missing_from.threshold);
+        MisjudgedCheck check = begin_misjudged_check(missing_from.threshold, judged);
         if (selected) {
             if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
             lines = write_station_means(parameters, station, out, check);
+            judged = check.rule.judged;
         }
         close_token_reader(station);
         if (selected) {

@@ -149,11 +149,11 @@ Misjudged misjudged(double month, double threshold) {
     return Misjudged::No;
 }
 
-MisjudgedCheck begin_misjudged_check(double threshold) {
+MisjudgedCheck begin_misjudged_check(double threshold, double judged) {
     MisjudgedCheck check;
     check.rule.threshold = threshold;
     check.rule.marked_from = std::fmin(threshold, CodeLikeFrom);
-    check.rule.judged = NoValue;
+    check.rule.judged = judged;
     return check;
 }
 

@@ -33,7 +33,8 @@ struct MisjudgedCheck {
     bool counted_as_data = false;
 };
 
-MisjudgedCheck begin_misjudged_check(double threshold);
+// The check of one file; `judged` a value already judged sound (NaN for none).
+MisjudgedCheck begin_misjudged_check(double threshold, double judged);
 
 // Judges the marked months of `count` records of the period.
 void check_marked_months(const double (*months)[MonthsPerYear], int count, MisjudgedCheck& check);
