@@ -10,21 +10,6 @@
 
 namespace {
 
-constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
-
-// The months that may still be misjudged, given the kinds found so far: none
-// once both are (or a negative value below a threshold under 99 that is, so
-// none can count as data); only the magnitudes from the threshold up once
-// the codes counted as data are found.
-void narrow_marks(MisjudgedCheck& check) {
-    double threshold = check.rule.threshold;
-    bool no_code_as_data = check.counted_as_data || threshold <= CodeLikeFrom;
-    if (check.counted_missing && no_code_as_data)
-        check.rule.marked_from = NoValue;
-    else if (check.counted_as_data)
-        check.rule.marked_from = threshold;
-}
-
 // The first value of a kind in the records of the period, as written.
 struct MisjudgedValue {
     std::int64_t count = 0;
@@ -46,12 +31,17 @@ void note_value(MisjudgedValue& value, const TokenPeek& peek, int month, std::in
 }
 
 // Record after record, as the means walk reads them: a year, then twelve
-// months, until a field cannot be read; the months of a record of the period
-// read whole are judged.
-MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& parameters, double threshold) {
+// months, until a field cannot be read or the first value of each kind the
+// check counted is found; the months of a record of the period read whole
+// are judged.
+MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& parameters, double threshold,
+                                      const MisjudgedCheck& check) {
     MisjudgedValues found;
     reader.count_lines = true;
     for (;;) {
+        if ((check.counted_missing == 0 || found.counted_missing.count > 0) &&
+            (check.counted_as_data == 0 || found.counted_as_data.count > 0))
+            break;
         std::int32_t year = 0;
         if (!read_int(reader, year)) break;
         TokenPeek peeks[MonthsPerYear];
@@ -154,6 +144,7 @@ MisjudgedCheck begin_misjudged_check(double threshold, double judged) {
     check.rule.threshold = threshold;
     check.rule.marked_from = std::fmin(threshold, CodeLikeFrom);
     check.rule.judged = judged;
+    check.last_value = std::numeric_limits<double>::quiet_NaN();
     return check;
 }
 
@@ -162,25 +153,29 @@ void check_marked_months(const double (*months)[MonthsPerYear], int count, Misju
         for (double month : months[k]) {
             MonthRule& rule = check.rule;
             if (!(std::fabs(month) >= rule.marked_from) || month == rule.judged) continue;
-            Misjudged kind = misjudged(month, rule.threshold);
-            if (kind == Misjudged::No) {
+            if (!(month == check.last_value)) {
+                check.last_value = month;
+                check.last_kind = misjudged(month, rule.threshold);
+            }
+            if (check.last_kind == Misjudged::No) {
                 // Most files write one code throughout: the sums mark it no more.
                 rule.judged = month;
                 continue;
             }
-            if (kind == Misjudged::CountedMissing) check.counted_missing = true;
-            if (kind == Misjudged::CountedAsData) check.counted_as_data = true;
-            narrow_marks(check);
+            if (check.last_kind == Misjudged::CountedMissing) ++check.counted_missing;
+            if (check.last_kind == Misjudged::CountedAsData) ++check.counted_as_data;
         }
     }
 }
 
 void warn_misjudged_values(const std::string& name, ReadBuffer& buffer, const RunParameters& parameters,
                            const MissingFrom& missing_from, const MisjudgedCheck& check) {
-    if (!check.counted_missing && !check.counted_as_data) return;
+    if (check.counted_missing == 0 && check.counted_as_data == 0) return;
     TokenReader reader = open_token_reader(name, buffer);
-    MisjudgedValues found = find_misjudged_values(reader, parameters, missing_from.threshold);
+    MisjudgedValues found = find_misjudged_values(reader, parameters, missing_from.threshold, check);
     close_token_reader(reader);
+    found.counted_missing.count = check.counted_missing;
+    found.counted_as_data.count = check.counted_as_data;
     if (found.counted_missing.count > 0) warn_counted_missing(name, missing_from, found.counted_missing);
     if (found.counted_as_data.count > 0) warn_counted_as_data(name, missing_from, found.counted_as_data);
 }

@@ -29,8 +29,10 @@ Misjudged misjudged(double month, double threshold);
 // the last value judged sound.
 struct MisjudgedCheck {
     MonthRule rule;
-    bool counted_missing = false;
-    bool counted_as_data = false;
+    std::int64_t counted_missing = 0;  // how many of each kind
+    std::int64_t counted_as_data = 0;
+    double last_value = 0.0;  // the last value judged, and how: a file most often repeats it
+    Misjudged last_kind = Misjudged::No;
 };
 
 // The check of one file; `judged` a value already judged sound (NaN for none).
@@ -39,8 +41,8 @@ MisjudgedCheck begin_misjudged_check(double threshold, double judged);
 // Judges the marked months of `count` records of the period.
 void check_marked_months(const double (*months)[MonthsPerYear], int count, MisjudgedCheck& check);
 
-// For a file the check flagged: reads it again, as the walk reads it, for the
-// first value of each kind as written and how many there are, and writes a
-// warning for each kind found.
+// For a file the check flagged: reads it again, as the walk reads it, up to
+// the first value of each kind found, to show it as written, and writes a
+// warning for each kind with the count the check made.
 void warn_misjudged_values(const std::string& name, ReadBuffer& buffer, const RunParameters& parameters,
                            const MissingFrom& missing_from, const MisjudgedCheck& check);
