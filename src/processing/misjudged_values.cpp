@@ -44,6 +44,11 @@ MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& 
             break;
         std::int32_t year = 0;
         if (!read_int(reader, year)) break;
+        // Records outside the period are only checked for form, as the walk does.
+        if (year < parameters.period_start || year > parameters.period_end) {
+            if (!skip_months(reader)) break;
+            continue;
+        }
         TokenPeek peeks[MonthsPerYear];
         double months[MonthsPerYear];
         int read = 0;
@@ -51,7 +56,6 @@ MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& 
             if (!peek_token(reader, peeks[read]) || !read_real(reader, months[read])) break;
         }
         if (read < MonthsPerYear) break;
-        if (year < parameters.period_start || year > parameters.period_end) continue;
         for (int m = 0; m < MonthsPerYear; ++m) {
             Misjudged kind = misjudged(months[m], threshold);
             if (kind == Misjudged::CountedMissing) note_value(found.counted_missing, peeks[m], m + 1, year);
