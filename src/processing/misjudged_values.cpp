@@ -42,9 +42,11 @@ MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& 
         if ((check.counted_missing == 0 || found.counted_missing.count > 0) &&
             (check.counted_as_data == 0 || found.counted_as_data.count > 0))
             break;
+        // Records outside the period are only checked for form, as the walk
+        // does: in runs, then one by one where a run stops.
+        skip_year_records(reader, parameters.period_start, parameters.period_end);
         std::int32_t year = 0;
         if (!read_int(reader, year)) break;
-        // Records outside the period are only checked for form, as the walk does.
         if (year < parameters.period_start || year > parameters.period_end) {
             if (!skip_months(reader)) break;
             continue;
