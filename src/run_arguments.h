@@ -13,6 +13,7 @@ enum class RunRequest {
     Version,        // --version
     FolderMissing,  // -C or --directory with nothing after it
     UnknownOption,  // an argument that begins with "-" and is no option
+    ThresholdRefused,  // --missing-from without a positive number after it
 };
 
 struct RunCommand {
@@ -48,6 +49,8 @@ int report_folder_missing(const RunCommand& command);
 // The message for an argument that looks like an option but is none; gives
 // back the status.
 int report_unknown_option(const RunCommand& command);
+// The message for a refused --missing-from; gives back the status.
+int report_threshold_refused();
 
 // Makes the given folder the working folder of the run. False, with its
 // message written, when it cannot be entered.

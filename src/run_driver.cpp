@@ -76,7 +76,7 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     MeansTableRequest table_request;
     if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
     MeansOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
-                                            storage.walk, storage.result_buffer, table_request);
+                                            storage.walk, storage.result_buffer, table_request, options.missing_from);
     if (means.means.error != 0) {
         report_result_failure(names.means, means.means);
         status = RunIncomplete;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/records.h"
+#include "processing/means.h"
 #include "processing/result_writer.h"
 #include "processing/selection.h"
 
@@ -22,6 +23,7 @@ struct RunFileNames {
 struct RunOptions {
     bool table = false;   // the means table beside the means file
     bool strict = false;  // a run that warned ends with RunWithWarnings
+    MissingFrom missing_from;  // the threshold of missing months, 100 unless given
 };
 
 // Everything a run works in, obtained once before the first file is opened.
@@ -37,7 +39,7 @@ struct WorkingStorage {
 // Exit statuses of a run.
 constexpr int RunCompleted = 0;
 constexpr int RunIncomplete = 1;   // no usable run parameters, or a result file not fully written
-constexpr int RunNotStarted = 2;   // a folder option without its folder, or a folder that cannot be entered
+constexpr int RunNotStarted = 2;   // a folder option without its folder, a folder that cannot be entered, or a refused threshold
 constexpr int RunWithoutStorage = 3;
 constexpr int RunWithWarnings = 4;  // with --strict: complete, but something was left out
 

@@ -25,7 +25,7 @@ bool avx2_runs_here() {
 // processing stages that the unit has its own code for.
 template <UnitName Unit>
 constexpr VectorUnit unit_entry(const char* label, bool (*runs_here)(),
-                                void (*sums)(const double (*)[MonthsPerYear], int, double*),
+                                bool (*sums)(const double (*)[MonthsPerYear], int, const MonthRule&, double*),
                                 char* (*lines4)(const std::int32_t*, const double*, const char*, char*)) {
     return VectorUnit{Unit,
                       label,

@@ -17,6 +17,7 @@
 struct TokenReader;
 struct RecordRun;
 struct KeptRecords;
+struct MonthRule;
 
 // The units this build can hold. SSE2 is the x86-64 baseline; AVX2 is
 // chosen at run time on the processors that have it, its paths compiled for
@@ -75,8 +76,9 @@ struct VectorUnit {
     int (*take_reals)(TokenReader& reader, double* values, int count);
     bool (*take_int)(TokenReader& reader, std::int32_t& value);
 
-    // The annual sums of `count` records (twelve months each), as annual_sums.
-    void (*annual_sums)(const double (*months)[12], int count, double* sums);
+    // The annual sums of `count` records (twelve months each) and their
+    // marks, as annual_sums.
+    bool (*annual_sums)(const double (*months)[12], int count, const MonthRule& rule, double* sums);
 
     // Four usual means lines at once, as integer_real_lines4 writes them;
     // null where they are not all usual. Null for a unit without it.

@@ -80,7 +80,19 @@ TEST_F(OptionsTest, TableTellsOfEveryMeansLineWithItsStationAndMonths) {
 
     RunResult result = run("--table");
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    // The markers of 100 and 1e300 are no codes: each entry of a file that
+    // holds them is warned of.
+    auto counted_missing = [](const std::string& at, int month, int year, int count) {
+        return "station_means: warning: " + at + ": \"100\", month " + std::to_string(month) + " of the record of " +
+               std::to_string(year) +
+               ", counts as missing, since its magnitude is 100 or more, but it is no missing-value code (a code has "
+               "nines only, such as -999.9 or 9999); the records of the period hold " +
+               std::to_string(count) +
+               " such values; these months count as missing, so the file may hold precipitation, pressure or degrees "
+               "Fahrenheit, which the threshold of 100 does not suit (see --missing-from)\r\n";
+    };
+    EXPECT_EQ(result.errors, counted_missing("tPr.dat:1", 2, 1990, 44) + counted_missing("ta,br.dat:4", 1, 2002, 2) +
+                                 counted_missing("tPr.dat:1", 2, 1990, 44));
 
     const char* const PMeans[] = {"0",   "0.125", "0.25",  "0.375", "0.5",  "0.625", "0.75",
                                   "0.875", "1",   "1.125", "1.25", "1.375", "1.5"};

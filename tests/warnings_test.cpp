@@ -295,7 +295,12 @@ std::vector<WarningCase> out_of_step_cases() {
                      {{"tabl.dat", list},
                       {"tAr.dat", records(1959, 1960) + "1961 1 2 3 4 5 6 7 8 9 10 11\r\n1962 3.9 1 1 1 1 1 1 1 1 1 "
                                                         "1 1\r\n" + records(1963, 1964)}},
-                     cut_year("tAr.dat:4", 3, "3.9"),
+                     cut_year("tAr.dat:4", 3, "3.9") + Warning +
+                         "tAr.dat:4: \"1962\", month 12 of the record of 1961, counts as missing, since its magnitude "
+                         "is 100 or more, but it is no missing-value code (a code has nines only, such as -999.9 or "
+                         "9999); the records of the period hold 1 such value; these months count as missing, so the "
+                         "file may hold precipitation, pressure or degrees Fahrenheit, which the threshold of 100 does "
+                         "not suit (see --missing-from)\r\n",
                      "1\r\n",
                      "1961 5.5\r\n1963 1.5\r\n"});
     // One value too many: the thirteenth is the next record's year.

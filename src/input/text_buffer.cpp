@@ -205,8 +205,13 @@ void count_text_left(TokenReader& r, const char* upto) {
 }  // namespace
 
 std::int64_t count_token_bytes(const char* first, const char* last) {
+    // is_space as two comparisons, which the compiler turns into vector
+    // steps: a file read again to name a line is counted through whole.
     std::int64_t count = 0;
-    for (const char* p = first; p < last; ++p) count += is_space(*p) ? 0 : 1;
+    for (const char* p = first; p < last; ++p) {
+        unsigned char u = static_cast<unsigned char>(*p);
+        count += (u == 0x20 || static_cast<unsigned char>(u - 0x09) < 5) ? 0 : 1;
+    }
     return count;
 }
 
