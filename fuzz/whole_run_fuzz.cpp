@@ -473,8 +473,8 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         e.report += selected ? "1\r\n" : "0\r\n";
         any_selected |= selected;
         if (!records.empty()) {
-            earliest_first = any_records ? std::min(earliest_first, records.front().year) : records.front().year;
-            latest_last = any_records ? std::max(latest_last, records.back().year) : records.back().year;
+            earliest_first = any_records ? std::min(earliest_first, records.front().record.year) : records.front().record.year;
+            latest_last = any_records ? std::max(latest_last, records.back().record.year) : records.back().record.year;
             any_records = true;
         }
         if (!selected) continue;
