@@ -16,7 +16,7 @@
 
 struct TokenReader;
 struct RecordRun;
-struct KeptRecords;
+struct RecordWalkRequest;
 
 // The units this build can hold. SSE2 is the x86-64 baseline; AVX2 is
 // chosen at run time on the processors that have it, its paths compiled for
@@ -67,11 +67,9 @@ struct VectorUnit {
     // carriage return that joins the bytes on either side.
     char* (*first_joining_return)(char* first, char*& last, bool& text_ends);
 
-    // The record runs, as skip_plain_records, keep_plain_records,
-    // take_plain_reals and take_plain_int take them.
-    RecordRun (*skip_records)(TokenReader& reader, int reals, std::int32_t stop_low, std::int32_t stop_high);
-    RecordRun (*keep_records)(TokenReader& reader, int reals, std::int32_t keep_low, std::int32_t keep_high,
-                              KeptRecords& kept);
+    // The record runs, as walk_plain_records, take_plain_reals and
+    // take_plain_int take them.
+    RecordRun (*walk_records)(TokenReader& reader, const RecordWalkRequest& request);
     int (*take_reals)(TokenReader& reader, double* values, int count);
     bool (*take_int)(TokenReader& reader, std::int32_t& value);
 

@@ -576,8 +576,10 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
         SCOPED_TRACE(text);
         ReadBuffer buffer = make_read_buffer();
         TokenReader reader = open_token_reader_on_text(text, buffer);
-        RecordRun run = skip_year_records(reader, 1, 0);
+        YearWalk walk;
+        count_year_records(reader, walk);
         close_token_reader(reader);
+        const RecordRun& run = walk.seen;
         ASSERT_EQ(run.count, static_cast<std::int64_t>(c.years.size()));
         EXPECT_EQ(run.maybe_out_of_step, c.may_go_back);
     }

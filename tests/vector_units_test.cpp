@@ -167,20 +167,18 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     ReadBuffer buffer = make_read_buffer(buffer_size);
     std::string out;
     TokenReader pass1 = open_token_reader_on_text(text, buffer);
-    RecordRun seen;
-    for (;;) {
-        add_records(seen, skip_year_records(pass1, 1, 0));
-        std::int32_t year = 0;
-        if (!read_record_year(pass1, year)) break;
-        add_records(seen, RecordRun{1, year, year});
-    }
+    YearWalk walk1;
+    count_year_records(pass1, walk1);
+    const RecordRun& seen = walk1.seen;
     out += "pass 1: " + std::to_string(seen.count) + " " + std::to_string(seen.first) + " " +
-           std::to_string(seen.last) + "\n";
+           std::to_string(seen.last) + " " + std::to_string(seen.maybe_out_of_step) + " " +
+           std::to_string(walk1.stopped) + "\n";
     TokenReader pass2 = open_token_reader_on_text(text, buffer);
     std::int32_t years[8];
     double months[8][MonthsPerYear];
-    for (;;) {
-        int taken = take_year_records(pass2, low, high, years, months, 8);
+    YearWalk walk2;
+    while (!walk2.ended) {
+        int taken = take_year_records(pass2, low, high, years, months, 8, walk2);
         for (int k = 0; k < taken; ++k) {
             out += std::to_string(years[k]);
             for (double month : months[k]) {
@@ -190,14 +188,8 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
             }
             out += "\n";
         }
-        if (taken == 8) continue;
-        std::int32_t year = 0;
-        if (!read_int(pass2, year)) break;
-        double record[MonthsPerYear];
-        bool read = low <= year && year <= high ? read_months(pass2, record) : skip_months(pass2);
-        if (!read) break;
-        out += "one by one " + std::to_string(year) + "\n";
     }
+    out += "pass 2: " + std::to_string(walk2.seen.count) + " " + std::to_string(walk2.stopped) + "\n";
     out += "ended at mark " + std::to_string(pass2.ended_at_mark) + "\n";
     return out;
 }

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool in_period(const RunParameters& parameters, std::int32_t year) {
-    return parameters.period_start <= year && year <= parameters.period_end;
-}
-
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 64;
 
@@ -52,27 +48,14 @@ void put_held_means(MeansOutput& out, PeriodRecords& held) {
 std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, MeansOutput& means) {
     std::int64_t lines = 0;
     PeriodRecords held;
-    std::int32_t year = 0;
-    for (;;) {
-        // Runs of plain records, those of the period converted as they go.
+    YearWalk walk;
+    while (!walk.ended) {
         int taken = take_year_records(station, parameters.period_start, parameters.period_end,
-                                      held.years + held.count, held.months + held.count, HeldRecords - held.count);
+                                      held.years + held.count, held.months + held.count, HeldRecords - held.count,
+                                      walk);
         held.count += taken;
         lines += taken;
-        if (held.count == HeldRecords) {
-            put_held_means(means, held);
-            continue;
-        }
-        // The record the run stopped at, read one by one.
-        if (!read_int(station, year)) break;
-        if (in_period(parameters, year)) {
-            if (!read_months(station, held.months[held.count])) break;
-            held.years[held.count++] = year;
-            ++lines;
-            if (held.count == HeldRecords) put_held_means(means, held);
-        } else if (!skip_months(station)) {
-            break;
-        }
+        if (held.count == HeldRecords) put_held_means(means, held);
     }
     put_held_means(means, held);
     return lines;

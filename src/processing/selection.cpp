@@ -7,14 +7,6 @@
 
 namespace {
 
-// The records of `run` added after those already seen, and whether the
-// years may have fallen out of step where the two meet.
-void add_walked_records(RecordRun& seen, const RecordRun& run) {
-    if (run.count == 0) return;
-    seen.maybe_out_of_step |= run.maybe_out_of_step || (seen.count != 0 && run.first < seen.last);
-    add_records(seen, run);
-}
-
 // Lists the data file as soon as its open was tried, so a reader of the
 // console sees each station before its records are read.
 void list_station_file(const std::string& name) {
@@ -33,29 +25,17 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
         return station_flag(parameters, false, 0, 0);
     }
 
-    // Runs of plain records are taken together, each record the walk meets
-    // beyond them one by one; either way every year is seen in file order.
     // A walk that ends anywhere but at the end of the text has left records
     // out, and one whose years may have fallen out of step or whose lines
     // may end in CR alone may have read them wrongly: it says so once the
     // file is closed.
-    RecordRun seen;
-    std::int32_t year = 0;
-    bool stopped = false;
-    for (;;) {
-        add_walked_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
-        if (at_text_end(station)) break;
-        bool year_cut = false;
-        if (!read_record_year(station, year, year_cut)) {
-            stopped = true;
-            break;
-        }
-        add_walked_records(seen, RecordRun{1, year, year, year_cut});
-    }
+    YearWalk walk;
+    count_year_records(station, walk);
     bool maybe_joined = station.maybe_joined;
     close_token_reader(station);
-    if (stopped || seen.maybe_out_of_step || maybe_joined)
-        warn_station_file_reading(storage.station_file, storage.station_buffer, stopped, maybe_joined);
+    if (walk.stopped || walk.seen.maybe_out_of_step || maybe_joined)
+        warn_station_file_reading(storage.station_file, storage.station_buffer, walk.stopped, maybe_joined);
+    const RecordRun& seen = walk.seen;
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
