@@ -585,4 +585,37 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
     }
 }
 
+// The walk reads a record that is not plain by the token rules and goes on
+// in runs after it: where the two meet, and in the record read alone, a
+// year may go back or be cut from a real just as inside a run, and the walk
+// must say so.
+TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
+    const std::string months = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+    const std::string long_month = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";  // ten bytes: read alone
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t count;
+        bool may_go_back;
+    };
+    const Case cases[] = {
+        {"back_after_one_read_alone", "1962" + long_month + "1961" + months, 2, true},
+        {"back_into_one_read_alone", "1962" + months + "1961" + long_month, 2, true},
+        {"in_step_around_one_read_alone", "1961" + long_month + "1962" + months + "1963" + long_month, 3, false},
+        {"year_cut_from_a_real", "1990" + months + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+        {"year_cut_after_one_read_alone", "1990" + long_month + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadBuffer buffer = make_read_buffer();
+        TokenReader reader = open_token_reader_on_text(c.text, buffer);
+        YearWalk walk;
+        count_year_records(reader, walk);
+        close_token_reader(reader);
+        EXPECT_FALSE(walk.stopped);
+        EXPECT_EQ(walk.seen.count, c.count);
+        EXPECT_EQ(walk.seen.maybe_out_of_step, c.may_go_back);
+    }
+}
+
 }  // namespace

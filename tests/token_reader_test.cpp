@@ -600,8 +600,25 @@ TEST(CarriageReturnAtAPieceEnd, JoinsWithTheNextPieceWhateverFollowsInTheBuffer)
         EXPECT_EQ(value, 15);
         ASSERT_TRUE(read_int(reader, value));
         EXPECT_EQ(value, 6);
+        EXPECT_TRUE(reader.maybe_joined) << "the join must be told, for the warning";
         close_token_reader(reader);
     }
+}
+
+// The same at the end of a whole piece of a station file: "1." and "5"
+// joined by the return that ends the piece read as one real, and the reader
+// says a return may have joined two tokens, so that the run warns.
+TEST(CarriageReturnAtAPieceEnd, IsToldAtTheEndOfAWholePiece) {
+    ReadBuffer buffer = make_read_buffer();
+    const std::string text = std::string(ReadBufferSize - 3, ' ') + "1.\r5 6";
+    TokenReader reader = open_token_reader_on_text(text, buffer);
+    double value = 0.0;
+    ASSERT_TRUE(read_real(reader, value));
+    EXPECT_EQ(value, 1.5);
+    ASSERT_TRUE(read_real(reader, value));
+    EXPECT_EQ(value, 6.0);
+    EXPECT_TRUE(reader.maybe_joined);
+    close_token_reader(reader);
 }
 
 #ifndef _WIN32

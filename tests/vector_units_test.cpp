@@ -73,6 +73,17 @@ TEST(VectorUnits, TheBuildHoldsItsPlatformsUnits) {
     EXPECT_EQ(held_unit("none"), nullptr);
 }
 
+// Every comparison below switches the run's unit: a switch that did
+// nothing would hold the widest unit to itself.
+TEST(VectorUnits, TheRunTakesTheUnitItIsGiven) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        EXPECT_EQ(&run_unit(), &unit) << unit.label;
+    }
+    use_unit_for_run(widest_unit_here());
+}
+
 class UnitTest : public ::testing::TestWithParam<const VectorUnit*> {
 protected:
     const VectorUnit& unit() const { return *GetParam(); }
