@@ -27,7 +27,7 @@ void report_parameters_failure(const std::string& name, const ParametersOutcome&
 }  // namespace
 
 void prepare_working_storage(WorkingStorage& storage) {
-    storage.table.flags.reserve(MaxStations);
+    storage.selection.flags.reserve(MaxStations);
     storage.walk.entry.code.reserve(16);
     storage.walk.station_file.reserve(32);
     storage.walk.list_buffer = make_read_buffer();
@@ -56,10 +56,10 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
 
     if (period_is_empty(storage.parameters)) warn_empty_period(names.parameters, storage.parameters);
 
-    std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.table, storage.walk);
+    std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.selection, storage.walk);
 
     int status = RunCompleted;
-    ResultOutcome report = write_selection_report(storage.parameters, storage.table, station_count, names.report,
+    ResultOutcome report = write_selection_report(storage.parameters, storage.selection, station_count, names.report,
                                                   storage.result_buffer);
     if (report.error != 0) {
         report_result_failure(names.report, report);
@@ -70,7 +70,7 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     const std::string* const table_apart[] = {&names.parameters, &names.station_list, &names.report, &names.means};
     MeansTableRequest table_request;
     if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
-    MeansOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
+    MeansOutcome means = write_annual_means(storage.parameters, storage.selection, names.station_list, names.means,
                                             storage.walk, storage.result_buffer, table_request);
     if (means.means.error != 0) {
         report_result_failure(names.means, means.means);

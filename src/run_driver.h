@@ -15,7 +15,7 @@ struct RunFileNames {
     std::string report = "info_out.dat";
     std::string station_list = "tabl.dat";
     std::string means = "m_out.dat";
-    std::string table = "m_out.csv";  // written only when the table is asked for
+    std::string table = "m_out.csv";  // the means table, written only when it is asked for
 };
 
 // What the command line asks of a run besides its files.
@@ -28,7 +28,7 @@ struct RunOptions {
 struct WorkingStorage {
     RunFileNames names;
     RunParameters parameters;
-    SelectionTable table;
+    SelectionTable selection;  // pass 1's flag for each station of the list
     WalkStorage walk;
     WriteBuffer result_buffer;
     WriteBuffer table_buffer;  // obtained only for a run that writes the table
