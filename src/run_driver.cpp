@@ -28,6 +28,7 @@ void report_parameters_failure(const std::string& name, const ParametersOutcome&
 
 void prepare_working_storage(WorkingStorage& storage) {
     storage.selection.flags.reserve(MaxStations);
+    storage.selection.years_in_order.reserve(MaxStations);
     storage.walk.entry.code.reserve(16);
     storage.walk.station_file.reserve(32);
     storage.walk.list_buffer = make_read_buffer();

@@ -618,4 +618,51 @@ TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
     }
 }
 
+// Pass 2 keeps the records of the period. Where pass 1 found that the years
+// never go back, the walk ends at the first year past the period, whether
+// the runs or the token rules meet it; elsewhere it reads on, and a record
+// of the period after a later year is kept too.
+TEST(YearRecordRuns, KeepThePeriodAndEndPastItOnlyForYearsInOrder) {
+    const std::string months = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+    const std::string long_month = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";  // ten bytes: read alone
+    struct Case {
+        const char* name;
+        std::string text;
+        bool in_order;
+        std::vector<std::int32_t> kept;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"back_into_the_period", "1990" + months + "1995" + months + "1992" + months, false, {1990, 1992}, false},
+        {"read_alone_back", "1990" + months + "1995" + long_month + "1991" + long_month, false, {1990, 1991}, false},
+        {"in_order_ends_in_runs", "1990" + months + "1991" + months + "1995" + months + "x", true, {1990, 1991},
+         false},
+        {"in_order_ends_read_alone", "1990" + long_month + "1995" + long_month + "x", true, {1990}, false},
+        {"not_in_order_stops_at_the_token", "1990" + months + "1995" + months + "x", false, {1990}, true},
+        {"in_order_before_the_period", "1980" + months + "1990" + long_month + "1992" + months, true,
+         {1990, 1992}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int capacity : {1, 2, 8}) {
+            ReadBuffer buffer = make_read_buffer();
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            YearWalk walk;
+            std::vector<std::int32_t> kept;
+            std::int32_t years[8];
+            double months_kept[8][MonthsPerYear];
+            while (!walk.ended) {
+                int taken = take_year_records(reader, 1990, 1992, c.in_order, years, months_kept, capacity, walk);
+                for (int k = 0; k < taken; ++k) {
+                    kept.push_back(years[k]);
+                    EXPECT_EQ(months_kept[k][11], 12.0);
+                }
+            }
+            close_token_reader(reader);
+            EXPECT_EQ(kept, c.kept) << "capacity " << capacity;
+            EXPECT_EQ(walk.stopped, c.stopped) << "capacity " << capacity;
+        }
+    }
+}
+
 }  // namespace

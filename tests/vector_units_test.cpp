@@ -189,7 +189,7 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     double months[8][MonthsPerYear];
     YearWalk walk2;
     while (!walk2.ended) {
-        int taken = take_year_records(pass2, low, high, years, months, 8, walk2);
+        int taken = take_year_records(pass2, low, high, !seen.maybe_out_of_step, years, months, 8, walk2);
         for (int k = 0; k < taken; ++k) {
             out += std::to_string(years[k]);
             for (double month : months[k]) {

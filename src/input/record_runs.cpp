@@ -469,16 +469,6 @@ struct WalkedYear<RecordWalk::Count> {
     std::int64_t key = INT64_MIN;  // the order of the year before, for year_may_go_back
 };
 
-// The value of a year the mode reads; 0 for one it does not.
-template <RecordWalk Walk>
-STATION_MEANS_HOT std::int32_t year_value(const WalkedYear<Walk>& year) {
-    if constexpr (Walk == RecordWalk::Count) {
-        return 0;
-    } else {
-        return year.value;
-    }
-}
-
 // The year of a record, from its run of `length` bytes at `run`: false when
 // it does not read as an integer, and the record is left to the token rules.
 // `may_go_back` says whether it may be less than the year before;
@@ -539,11 +529,11 @@ struct HeldRuns<RecordWalk::StopInRange> {};
 // The one walk over runs of records, window by window: each record's
 // integer read from its run, then what the mode does with it (nothing;
 // the first in the range ends the walk; one in the range is kept, its
-// reals converted once the record is whole); its reals passed, or held
-// while kept. The walk ends before the first record it cannot take whole,
+// reals converted once the record is whole; with `in_order`, the first
+// above the range ends the walk); its reals passed, or held while kept. The walk ends before the first record it cannot take whole,
 // the read position at that record's start.
 template <class Unit, RecordWalk Walk>
-RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, KeptRecords* kept) {
+RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool in_order, KeptRecords* kept) {
     RecordRun run;
     const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
     r.window = nullptr;
@@ -571,11 +561,14 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, KeptRe
                 bool has_point = (w.points & bit_range(first, last)) != 0;
                 if (!read_walked_year<Walk>(p + first, last - first + 1, has_point, run, year, may_go_back))
                     goto stop;
-                [[maybe_unused]] bool in_range = range.low <= year_value(year) && year_value(year) <= range.high;
-                if constexpr (Walk == RecordWalk::StopInRange) {
-                    if (in_range) goto stop;
-                } else if constexpr (Walk == RecordWalk::KeepInRange) {
-                    keeping = in_range;
+                if constexpr (Walk != RecordWalk::Count) {
+                    bool in_range = range.low <= year.value && year.value <= range.high;
+                    if (in_order && year.value > range.high) goto stop;
+                    if constexpr (Walk == RecordWalk::StopInRange) {
+                        if (in_range) goto stop;
+                    } else {
+                        keeping = in_range;
+                    }
                 }
                 left = reals;
                 if (left > 0) continue;
@@ -635,13 +628,13 @@ RecordRun RecordRunPaths<Name>::walk_records(TokenReader& r, const RecordWalkReq
     return UnitCode<Name>::run([&] {
         switch (request.walk) {
         case RecordWalk::Count:
-            return ::walk_records<Unit, RecordWalk::Count>(r, request.reals, request.range, nullptr);
+            return ::walk_records<Unit, RecordWalk::Count>(r, request.reals, request.range, request.in_order, nullptr);
         case RecordWalk::StopInRange:
-            return ::walk_records<Unit, RecordWalk::StopInRange>(r, request.reals, request.range, nullptr);
+            return ::walk_records<Unit, RecordWalk::StopInRange>(r, request.reals, request.range, request.in_order, nullptr);
         case RecordWalk::KeepInRange:
             break;
         }
-        return ::walk_records<Unit, RecordWalk::KeepInRange>(r, request.reals, request.range, request.kept);
+        return ::walk_records<Unit, RecordWalk::KeepInRange>(r, request.reals, request.range, request.in_order, request.kept);
     });
 }
 

@@ -59,6 +59,10 @@ struct RecordWalkRequest {
     int reals = 0;
     WalkRange range;                // for StopInRange and KeepInRange
     KeptRecords* kept = nullptr;    // for KeepInRange
+    // For StopInRange and KeepInRange: the integers are known never to go
+    // back, so the first above the range ends the walk, as it would end
+    // StopInRange's: no record after it can lie in the range.
+    bool in_order = false;
 };
 
 // Takes whole records, the reals checked for form only unless the record

@@ -50,12 +50,15 @@ void add_walked_records(RecordRun& seen, const RecordRun& run) {
 
 bool kept_full(const KeptRecords* kept) { return kept != nullptr && kept->count == kept->capacity; }
 
+enum class RecordByRules { Read, NotRead, PastTheRange };
+
 // The walk's one fall-back: the record where the runs stopped, read by the
 // token rules and treated as the walk treats a record (kept when the walk
-// keeps its year). False when it cannot be read whole.
-bool read_record_by_rules(TokenReader& reader, const RecordWalkRequest& request, RecordRun& seen) {
+// keeps its year; past the range, for a walk in order, it is not read).
+RecordByRules read_record_by_rules(TokenReader& reader, const RecordWalkRequest& request, RecordRun& seen) {
     std::int32_t year = 0;
-    if (!read_int(reader, year)) return false;
+    if (!read_int(reader, year)) return RecordByRules::NotRead;
+    if (request.in_order && year > request.range.high) return RecordByRules::PastTheRange;
     // A point straight after the year: it may have been cut from a real.
     // The next piece of the text is brought in for it, as the first
     // month's read would bring it in.
@@ -65,13 +68,13 @@ bool read_record_by_rules(TokenReader& reader, const RecordWalkRequest& request,
     bool keep = request.walk == RecordWalk::KeepInRange && request.range.low <= year && year <= request.range.high;
     if (keep) {
         auto at = static_cast<std::ptrdiff_t>(kept->count) * MonthsPerYear;
-        if (!read_reals(reader, kept->values + at, MonthsPerYear)) return false;
+        if (!read_reals(reader, kept->values + at, MonthsPerYear)) return RecordByRules::NotRead;
         kept->keys[kept->count++] = year;
     } else if (!skip_months(reader)) {
-        return false;
+        return RecordByRules::NotRead;
     }
     add_walked_records(seen, RecordRun{1, year, year, maybe_cut});
-    return true;
+    return RecordByRules::Read;
 }
 
 // On through the file: runs of plain records, each record beyond them read
@@ -87,9 +90,11 @@ void walk_year_records(TokenReader& reader, const RecordWalkRequest& request, Ye
         if (kept_full(request.kept)) return;
         if (at_text_end(reader)) {
             walk.ended = true;
-        } else if (!read_record_by_rules(reader, request, walk.seen)) {
-            walk.stopped = walk.ended = true;
+            return;
         }
+        RecordByRules read = read_record_by_rules(reader, request, walk.seen);
+        walk.ended = read != RecordByRules::Read;
+        walk.stopped = read == RecordByRules::NotRead;
     }
 }
 
@@ -102,14 +107,15 @@ void count_year_records(TokenReader& reader, YearWalk& walk) {
     walk_year_records(reader, request, walk);
 }
 
-int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, std::int32_t* years,
-                      double (*months)[MonthsPerYear], int capacity, YearWalk& walk) {
+int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, bool years_in_order,
+                      std::int32_t* years, double (*months)[MonthsPerYear], int capacity, YearWalk& walk) {
     KeptRecords kept{years, months[0], capacity, 0};
     RecordWalkRequest request;
     request.walk = RecordWalk::KeepInRange;
     request.reals = MonthsPerYear;
     request.range = WalkRange{low, high};
     request.kept = &kept;
+    request.in_order = years_in_order;
     if (capacity > 0) walk_year_records(reader, request, walk);
     return kept.count;
 }

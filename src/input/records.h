@@ -80,10 +80,12 @@ void count_year_records(TokenReader& reader, YearWalk& walk);
 // lies in `low` to `high` taken, each year into `years` and its months,
 // converted as read_months converts them, into `months`; the others
 // checked for form. Ends, `walk.ended` set, where count_year_records ends,
-// or once `capacity` records are taken, for the caller to walk on. Gives
-// back how many it took.
-int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, std::int32_t* years,
-                      double (*months)[MonthsPerYear], int capacity, YearWalk& walk);
+// or once `capacity` records are taken, for the caller to walk on. With
+// `years_in_order` (count_year_records found that no year goes back) it
+// ends, the same, at the first year past `high`: no record after it lies
+// in the range. Gives back how many it took.
+int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, bool years_in_order,
+                      std::int32_t* years, double (*months)[MonthsPerYear], int capacity, YearWalk& walk);
 
 // The twelve months of a record whose year has been read.
 bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]);

@@ -42,15 +42,17 @@ void put_held_means(MeansOutput& out, PeriodRecords& held) {
 }
 
 // Only the months of records inside the period are converted; the others are
-// checked for form, so the walk ends exactly where pass 1's did. Records in
-// the period are written in their order. Gives back how many lines were
-// written.
-std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, MeansOutput& means) {
+// checked for form, so the walk ends exactly where pass 1's did, or, for a
+// station whose years pass 1 found never to go back, at the first year past
+// the period, after which no record can lie in it. Records in the period
+// are written in their order. Gives back how many lines were written.
+std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, bool years_in_order,
+                                 MeansOutput& means) {
     std::int64_t lines = 0;
     PeriodRecords held;
     YearWalk walk;
     while (!walk.ended) {
-        int taken = take_year_records(station, parameters.period_start, parameters.period_end,
+        int taken = take_year_records(station, parameters.period_start, parameters.period_end, years_in_order,
                                       held.years + held.count, held.months + held.count, HeldRecords - held.count,
                                       walk);
         held.count += taken;
@@ -111,7 +113,9 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
         if (station_index < table.flags.size() && table.flags[station_index] == 1) {
             if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
             // An empty period has been named once already, for every station.
-            std::int64_t lines = write_station_means(parameters, station, out);
+            bool years_in_order =
+                station_index < table.years_in_order.size() && table.years_in_order[station_index];
+            std::int64_t lines = write_station_means(parameters, station, years_in_order, out);
             if (lines == 0 && !period_is_empty(parameters))
                 warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
         }

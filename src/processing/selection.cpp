@@ -15,7 +15,8 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
-std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
+std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage, bool& years_in_order) {
+    years_in_order = false;
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
     list_station_file(storage.station_file);
@@ -36,6 +37,7 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
     if (walk.stopped || walk.seen.maybe_out_of_step || maybe_joined)
         warn_station_file_reading(storage.station_file, storage.station_buffer, walk.stopped, maybe_joined);
     const RecordRun& seen = walk.seen;
+    years_in_order = !seen.maybe_out_of_step;
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
@@ -50,6 +52,7 @@ std::int32_t station_flag(const RunParameters& parameters, bool has_records, std
 std::size_t select_stations(const RunParameters& parameters, const std::string& list_name, SelectionTable& table,
                             WalkStorage& storage) {
     table.flags.clear();
+    table.years_in_order.clear();
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
     bool stopped = false;
@@ -58,7 +61,9 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
             stopped = true;
             break;
         }
-        table.flags.push_back(select_one_station(parameters, storage));
+        bool years_in_order = false;
+        table.flags.push_back(select_one_station(parameters, storage, years_in_order));
+        table.years_in_order.push_back(years_in_order);
     }
     bool maybe_joined = list.maybe_joined;
     close_token_reader(list);

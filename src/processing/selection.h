@@ -15,9 +15,12 @@
 // no station is lost.
 constexpr std::size_t MaxStations = 100;
 
-// One flag per station entry, in list order: 1 selected, 0 not.
+// One flag per station entry, in list order: 1 selected, 0 not; and
+// whether the station's years were found never to go back, so that pass 2
+// can end its walk at the first year past the period.
 struct SelectionTable {
     std::vector<std::int32_t> flags;
+    std::vector<bool> years_in_order;
 };
 
 // The buffers a walk over the station list borrows from the run: the code of
