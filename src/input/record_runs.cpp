@@ -530,12 +530,15 @@ struct HeldRuns<RecordWalk::StopInRange> {};
 // integer read from its run, then what the mode does with it (nothing;
 // the first in the range ends the walk; one in the range is kept, its
 // reals converted once the record is whole; with `in_order`, the first
-// above the range ends the walk); its reals passed, or held while kept. The walk ends before the first record it cannot take whole,
-// the read position at that record's start.
-template <class Unit, RecordWalk Walk>
+// above the range ends the walk); its reals passed, or held while kept.
+// The walk ends before the first record it cannot take whole, the read
+// position at that record's start. `FastDeposit`: the unit's bit deposit
+// is quick on this processor, known before the walk so that no record
+// asks again.
+template <class Unit, RecordWalk Walk, bool FastDeposit>
 RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool in_order, KeptRecords* kept) {
     RecordRun run;
-    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
+    constexpr bool fast_deposit = Unit::DepositsBits && FastDeposit;
     r.window = nullptr;
     const char* p = r.pos;  // the window: from where the token rules would read
     char* record_start = r.pos;
@@ -618,6 +621,22 @@ RecordWalk walk_to_take(const RecordWalkRequest& request) {
     return request.walk;
 }
 
+// The one walk in the mode a request asks for.
+template <class Unit, bool FastDeposit>
+STATION_MEANS_HOT RecordRun walk_in_mode(TokenReader& r, const RecordWalkRequest& request) {
+    switch (request.walk) {
+    case RecordWalk::Count:
+        return walk_records<Unit, RecordWalk::Count, FastDeposit>(r, request.reals, request.range, false, nullptr);
+    case RecordWalk::StopInRange:
+        return walk_records<Unit, RecordWalk::StopInRange, FastDeposit>(r, request.reals, request.range,
+                                                                        request.in_order, nullptr);
+    case RecordWalk::KeepInRange:
+        break;
+    }
+    return walk_records<Unit, RecordWalk::KeepInRange, FastDeposit>(r, request.reals, request.range, request.in_order,
+                                                                    request.kept);
+}
+
 }  // namespace
 
 // Each unit's paths: every step they take inlined into one function,
@@ -626,15 +645,10 @@ template <UnitName Name>
 RecordRun RecordRunPaths<Name>::walk_records(TokenReader& r, const RecordWalkRequest& request) {
     using Unit = BytesOf<Name>;
     return UnitCode<Name>::run([&] {
-        switch (request.walk) {
-        case RecordWalk::Count:
-            return ::walk_records<Unit, RecordWalk::Count>(r, request.reals, request.range, request.in_order, nullptr);
-        case RecordWalk::StopInRange:
-            return ::walk_records<Unit, RecordWalk::StopInRange>(r, request.reals, request.range, request.in_order, nullptr);
-        case RecordWalk::KeepInRange:
-            break;
+        if constexpr (Unit::DepositsBits) {
+            if (bit_deposit_is_fast()) return walk_in_mode<Unit, true>(r, request);
         }
-        return ::walk_records<Unit, RecordWalk::KeepInRange>(r, request.reals, request.range, request.in_order, request.kept);
+        return walk_in_mode<Unit, false>(r, request);
     });
 }
 
