@@ -585,13 +585,16 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
     }
 }
 
+// Twelve months that the runs take, and twelve of which one is ten bytes
+// long, so that the token rules read the record alone.
+const std::string PlainMonths = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+const std::string MonthsReadAlone = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";
+
 // The walk reads a record that is not plain by the token rules and goes on
 // in runs after it: where the two meet, and in the record read alone, a
 // year may go back or be cut from a real just as inside a run, and the walk
 // must say so.
 TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
-    const std::string months = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
-    const std::string long_month = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";  // ten bytes: read alone
     struct Case {
         const char* name;
         std::string text;
@@ -599,11 +602,11 @@ TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
         bool may_go_back;
     };
     const Case cases[] = {
-        {"back_after_one_read_alone", "1962" + long_month + "1961" + months, 2, true},
-        {"back_into_one_read_alone", "1962" + months + "1961" + long_month, 2, true},
-        {"in_step_around_one_read_alone", "1961" + long_month + "1962" + months + "1963" + long_month, 3, false},
-        {"year_cut_from_a_real", "1990" + months + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
-        {"year_cut_after_one_read_alone", "1990" + long_month + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+        {"back_after_one_read_alone", "1962" + MonthsReadAlone + "1961" + PlainMonths, 2, true},
+        {"back_into_one_read_alone", "1962" + PlainMonths + "1961" + MonthsReadAlone, 2, true},
+        {"in_step_around_one_read_alone", "1961" + MonthsReadAlone + "1962" + PlainMonths + "1963" + MonthsReadAlone, 3, false},
+        {"year_cut_from_a_real", "1990" + PlainMonths + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+        {"year_cut_after_one_read_alone", "1990" + MonthsReadAlone + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -623,8 +626,6 @@ TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
 // the runs or the token rules meet it; elsewhere it reads on, and a record
 // of the period after a later year is kept too.
 TEST(YearRecordRuns, KeepThePeriodAndEndPastItOnlyForYearsInOrder) {
-    const std::string months = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
-    const std::string long_month = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";  // ten bytes: read alone
     struct Case {
         const char* name;
         std::string text;
@@ -633,13 +634,13 @@ TEST(YearRecordRuns, KeepThePeriodAndEndPastItOnlyForYearsInOrder) {
         bool stopped;
     };
     const Case cases[] = {
-        {"back_into_the_period", "1990" + months + "1995" + months + "1992" + months, false, {1990, 1992}, false},
-        {"read_alone_back", "1990" + months + "1995" + long_month + "1991" + long_month, false, {1990, 1991}, false},
-        {"in_order_ends_in_runs", "1990" + months + "1991" + months + "1995" + months + "x", true, {1990, 1991},
+        {"back_into_the_period", "1990" + PlainMonths + "1995" + PlainMonths + "1992" + PlainMonths, false, {1990, 1992}, false},
+        {"read_alone_back", "1990" + PlainMonths + "1995" + MonthsReadAlone + "1991" + MonthsReadAlone, false, {1990, 1991}, false},
+        {"in_order_ends_in_runs", "1990" + PlainMonths + "1991" + PlainMonths + "1995" + PlainMonths + "x", true, {1990, 1991},
          false},
-        {"in_order_ends_read_alone", "1990" + long_month + "1995" + long_month + "x", true, {1990}, false},
-        {"not_in_order_stops_at_the_token", "1990" + months + "1995" + months + "x", false, {1990}, true},
-        {"in_order_before_the_period", "1980" + months + "1990" + long_month + "1992" + months, true,
+        {"in_order_ends_read_alone", "1990" + MonthsReadAlone + "1995" + MonthsReadAlone + "x", true, {1990}, false},
+        {"not_in_order_stops_at_the_token", "1990" + PlainMonths + "1995" + PlainMonths + "x", false, {1990}, true},
+        {"in_order_before_the_period", "1980" + PlainMonths + "1990" + MonthsReadAlone + "1992" + PlainMonths, true,
          {1990, 1992}, false},
     };
     for (const Case& c : cases) {
