@@ -5,9 +5,8 @@
 // This is the reader and its tokens; two stages define what it declares:
 //   text_buffer.cpp  the read buffer, and opening and closing a reader;
 //   token_rules.cpp  the tokens, from read_int to text_begins_with.
-// The runs of plain records (RecordRun, skip_plain_records,
-// keep_plain_records) are the third stage's, declared with it in
-// record_runs.h. The buffer stage's own header (text_buffer.h) and
+// The runs of plain records (RecordRun, walk_plain_records and its modes)
+// are the third stage's, declared with it in record_runs.h. The buffer stage's own header (text_buffer.h) and
 // byte_classes.h hold what the stages share with each other, not with the
 // reader's users: opening a reader here keeps those out of every file that
 // reads one.
