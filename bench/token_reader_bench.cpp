@@ -12,6 +12,7 @@
 #include "data_text.h"
 #include "input/records.h"
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ void BM_count_year_records(benchmark::State& state) {
     static const std::string text = records_text();
     measure(state, text, [](TokenReader& reader) {
         YearWalk walk;
-        count_year_records(reader, walk);
+        run_unit().station_walks.count_year_records(reader, walk);
         benchmark::DoNotOptimize(walk.seen.last);
         return walk.seen.count * (1 + MonthCount);
     });

@@ -116,7 +116,7 @@ void skip_records_both(const Step& step, std::size_t token, TokenReader& real_re
     request.reals = step.run;
     request.range = WalkRange{low, high};
     request.kept = capacity > 0 ? &into : nullptr;
-    RecordRun run = walk_plain_records(real_reader, request);
+    RecordRun run = run_unit().walk_plain_records(real_reader, request);
     kept = into.count;
     if (real_reader.ended && !was_ended) disagree(token, "records", "taking records ended the reader");
     if (kept > capacity) disagree(token, "records", "more records kept than there was room for");

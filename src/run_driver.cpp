@@ -6,6 +6,7 @@
 #include "input/reading_warnings.h"
 #include "platform_files.h"
 #include "processing/means.h"
+#include "vector_units.h"
 #include "warning_line.h"
 
 namespace {
@@ -43,6 +44,8 @@ int report_missing_storage() {
 
 int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     prepare_console();
+    // The one choice of code for the station files: the run's unit's walks.
+    storage.walk.walks = run_unit().station_walks;
     const RunFileNames& names = storage.names;
     if (options.table && !storage.table_buffer.bytes) storage.table_buffer = make_write_buffer();
 

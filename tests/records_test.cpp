@@ -18,6 +18,7 @@
 #endif
 
 #include "input/records.h"
+#include "vector_units.h"
 
 using namespace std::string_literals;
 
@@ -577,7 +578,7 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
         ReadBuffer buffer = make_read_buffer();
         TokenReader reader = open_token_reader_on_text(text, buffer);
         YearWalk walk;
-        count_year_records(reader, walk);
+        run_unit().station_walks.count_year_records(reader, walk);
         close_token_reader(reader);
         const RecordRun& run = walk.seen;
         ASSERT_EQ(run.count, static_cast<std::int64_t>(c.years.size()));
@@ -613,7 +614,7 @@ TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
         ReadBuffer buffer = make_read_buffer();
         TokenReader reader = open_token_reader_on_text(c.text, buffer);
         YearWalk walk;
-        count_year_records(reader, walk);
+        run_unit().station_walks.count_year_records(reader, walk);
         close_token_reader(reader);
         EXPECT_FALSE(walk.stopped);
         EXPECT_EQ(walk.seen.count, c.count);
@@ -653,7 +654,7 @@ TEST(YearRecordRuns, KeepThePeriodAndEndPastItOnlyForYearsInOrder) {
             std::int32_t years[8];
             double months_kept[8][MonthsPerYear];
             while (!walk.ended) {
-                int taken = take_year_records(reader, 1990, 1992, c.in_order, years, months_kept, capacity, walk);
+                int taken = run_unit().station_walks.take_year_records(reader, 1990, 1992, c.in_order, years, months_kept, capacity, walk);
                 for (int k = 0; k < taken; ++k) {
                     kept.push_back(years[k]);
                     EXPECT_EQ(months_kept[k][11], 12.0);

@@ -28,6 +28,7 @@
 
 #include "input/record_runs.h"
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 using namespace std::string_literals;
 
@@ -1094,7 +1095,7 @@ std::size_t check_runs_against(const std::string& text, std::size_t buffer_size,
     for (;;) {
         int kept = 0;
         KeptRecords into{keys.data(), values.data(), capacity, 0};
-        RecordRun run = walk_plain_records(reader, walk_request(range, reals, capacity > 0 ? &into : nullptr));
+        RecordRun run = run_unit().walk_plain_records(reader, walk_request(range, reals, capacity > 0 ? &into : nullptr));
         kept = into.count;
         EXPECT_GE(run.count, 0);
         EXPECT_LE(kept, capacity);

@@ -179,7 +179,7 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     std::string out;
     TokenReader pass1 = open_token_reader_on_text(text, buffer);
     YearWalk walk1;
-    count_year_records(pass1, walk1);
+    run_unit().station_walks.count_year_records(pass1, walk1);
     const RecordRun& seen = walk1.seen;
     out += "pass 1: " + std::to_string(seen.count) + " " + std::to_string(seen.first) + " " +
            std::to_string(seen.last) + " " + std::to_string(seen.maybe_out_of_step) + " " +
@@ -189,7 +189,7 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     double months[8][MonthsPerYear];
     YearWalk walk2;
     while (!walk2.ended) {
-        int taken = take_year_records(pass2, low, high, !seen.maybe_out_of_step, years, months, 8, walk2);
+        int taken = run_unit().station_walks.take_year_records(pass2, low, high, !seen.maybe_out_of_step, years, months, 8, walk2);
         for (int k = 0; k < taken; ++k) {
             out += std::to_string(years[k]);
             for (double month : months[k]) {

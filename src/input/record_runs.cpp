@@ -639,57 +639,58 @@ STATION_MEANS_HOT RecordRun walk_in_mode(TokenReader& r, const RecordWalkRequest
 
 }  // namespace
 
-// Each unit's paths: every step they take inlined into one function,
-// compiled for the unit.
 template <UnitName Name>
-RecordRun RecordRunPaths<Name>::walk_records(TokenReader& r, const RecordWalkRequest& request) {
-    using Unit = BytesOf<Name>;
-    return UnitCode<Name>::run([&] {
-        if constexpr (Unit::DepositsBits) {
-            if (bit_deposit_is_fast()) return walk_in_mode<Unit, true>(r, request);
-        }
-        return walk_in_mode<Unit, false>(r, request);
-    });
-}
-
-template <UnitName Name>
-int RecordRunPaths<Name>::take_reals(TokenReader& r, double* values, int count) {
-    using Unit = BytesOf<Name>;
-    return UnitCode<Name>::run([&] {
-        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
-    });
-}
-
-template <UnitName Name>
-bool RecordRunPaths<Name>::take_int(TokenReader& r, std::int32_t& value) {
-    return UnitCode<Name>::run([&] { return plain_int<BytesOf<Name>>(r, value); });
-}
-
-template struct RecordRunPaths<UnitName::Words>;
-#if defined(STATION_MEANS_HAS_SSE2)
-template struct RecordRunPaths<UnitName::Sse2>;
-#endif
-#if defined(STATION_MEANS_HAS_AVX2)
-template struct RecordRunPaths<UnitName::Avx2>;
-#endif
-#if defined(STATION_MEANS_HAS_NEON)
-template struct RecordRunPaths<UnitName::Neon>;
-#endif
-
 RecordRun walk_plain_records(TokenReader& r, const RecordWalkRequest& request) {
+    using Unit = BytesOf<Name>;
     if (r.ended || request.reals < 0) return RecordRun{};
     RecordWalkRequest taken = request;
     taken.walk = walk_to_take(request);
     if (taken.walk == RecordWalk::KeepInRange && request.kept->count >= request.kept->capacity) return RecordRun{};
-    return run_unit().walk_records(r, taken);
+    // Every step the walk takes inlined into one function, compiled for the
+    // unit.
+    return UnitCode<Name>::run([&] {
+        if constexpr (Unit::DepositsBits) {
+            if (bit_deposit_is_fast()) return walk_in_mode<Unit, true>(r, taken);
+        }
+        return walk_in_mode<Unit, false>(r, taken);
+    });
 }
 
+template RecordRun walk_plain_records<UnitName::Words>(TokenReader&, const RecordWalkRequest&);
+#if defined(STATION_MEANS_HAS_SSE2)
+template RecordRun walk_plain_records<UnitName::Sse2>(TokenReader&, const RecordWalkRequest&);
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+template RecordRun walk_plain_records<UnitName::Avx2>(TokenReader&, const RecordWalkRequest&);
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template RecordRun walk_plain_records<UnitName::Neon>(TokenReader&, const RecordWalkRequest&);
+#endif
+
+// The token rules' plain paths take a token at a time, so they make no
+// choice of unit at every token: they are built for the unit that every
+// processor of the build's architecture has.
 int take_plain_reals(TokenReader& r, double* values, int count) {
     if (!DivisionRoundsOnce || r.ended) return 0;
-    return run_unit().take_reals(r, values, count);
+    using Unit = BytesOf<BaselineUnit>;
+    return UnitCode<BaselineUnit>::run([&] {
+        return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
+    });
 }
 
 bool take_plain_int(TokenReader& r, std::int32_t& value) {
     if (r.ended) return false;
-    return run_unit().take_int(r, value);
+    return UnitCode<BaselineUnit>::run([&] { return plain_int<BytesOf<BaselineUnit>>(r, value); });
+}
+
+bool bit_deposit_is_fast() {
+#if defined(STATION_MEANS_HAS_AVX2)
+    static const bool fast = [] {
+        __builtin_cpu_init();
+        return !__builtin_cpu_is("amdfam17h");
+    }();
+    return fast;
+#else
+    return false;
+#endif
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "input/token_reader.h"
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 // Records of one integer followed by reals, taken together.
 struct RecordRun {
@@ -75,9 +75,12 @@ struct RecordWalkRequest {
 // kept->values[kept->count * reals] on, and ends after the record that
 // fills `kept`; where this build cannot convert them so, the records of
 // the range stop it instead, none kept. Gives back every record taken.
+// One instance for each unit the build holds, its steps compiled for the
+// unit as one function.
+template <UnitName Unit>
 RecordRun walk_plain_records(TokenReader& reader, const RecordWalkRequest& request);
 
-// --- for the token rules and the table of units
+// --- for the token rules, in plain words on every processor
 
 // An integer from a clean run of at most eight bytes with no point, ending
 // inside the window: read as read_int reads it. False, with nothing
@@ -88,14 +91,3 @@ bool take_plain_int(TokenReader& reader, std::int32_t& value);
 // window, converted into `values` unless it is null; gives back how many it
 // took, the read position at the first real not taken.
 int take_plain_reals(TokenReader& reader, double* values, int count);
-
-// The record runs of one unit, for its entry in the table of units: as
-// walk_plain_records (a request it can take as asked, at most 16 reals a
-// record kept), take_plain_reals and take_plain_int take them, once those
-// have found that the runs apply.
-template <UnitName Unit>
-struct RecordRunPaths {
-    static RecordRun walk_records(TokenReader& reader, const RecordWalkRequest& request);
-    static int take_reals(TokenReader& reader, double* values, int count);
-    static bool take_int(TokenReader& reader, std::int32_t& value);
-};

@@ -79,14 +79,17 @@ RecordByRules read_record_by_rules(TokenReader& reader, const RecordWalkRequest&
 
 // On through the file: runs of plain records, each record beyond them read
 // by the rules, until the text ends, a record cannot be read, or the
-// records kept fill their room.
+// records kept fill their room. The file's pieces are looked at by the
+// unit's code, chosen here once.
+template <UnitName Unit>
 void walk_year_records(TokenReader& reader, const RecordWalkRequest& request, YearWalk& walk) {
+    reader.first_joining_return = &unit_first_joining_return<Unit>;
     while (!walk.ended && !kept_full(request.kept)) {
         // The runs read only the text at hand: a file's first piece, or the
         // next once one is used up, is brought in before them, as the
         // record readers would bring it in for the next record.
         if (reader.pos == reader.end) refill(reader);
-        add_walked_records(walk.seen, walk_plain_records(reader, request));
+        add_walked_records(walk.seen, walk_plain_records<Unit>(reader, request));
         if (kept_full(request.kept)) return;
         if (at_text_end(reader)) {
             walk.ended = true;
@@ -100,13 +103,15 @@ void walk_year_records(TokenReader& reader, const RecordWalkRequest& request, Ye
 
 }  // namespace
 
+template <UnitName Unit>
 void count_year_records(TokenReader& reader, YearWalk& walk) {
     RecordWalkRequest request;
     request.walk = RecordWalk::Count;
     request.reals = MonthsPerYear;
-    walk_year_records(reader, request, walk);
+    walk_year_records<Unit>(reader, request, walk);
 }
 
+template <UnitName Unit>
 int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, bool years_in_order,
                       std::int32_t* years, double (*months)[MonthsPerYear], int capacity, YearWalk& walk) {
     KeptRecords kept{years, months[0], capacity, 0};
@@ -116,9 +121,25 @@ int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, 
     request.range = WalkRange{low, high};
     request.kept = &kept;
     request.in_order = years_in_order;
-    if (capacity > 0) walk_year_records(reader, request, walk);
+    if (capacity > 0) walk_year_records<Unit>(reader, request, walk);
     return kept.count;
 }
+
+#define STATION_MEANS_STATION_WALKS(Unit)                                                                        \
+    template void count_year_records<Unit>(TokenReader&, YearWalk&);                                          \
+    template int take_year_records<Unit>(TokenReader&, std::int32_t, std::int32_t, bool, std::int32_t*,        \
+                                         double (*)[MonthsPerYear], int, YearWalk&);
+STATION_MEANS_STATION_WALKS(UnitName::Words)
+#if defined(STATION_MEANS_HAS_SSE2)
+STATION_MEANS_STATION_WALKS(UnitName::Sse2)
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+STATION_MEANS_STATION_WALKS(UnitName::Avx2)
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+STATION_MEANS_STATION_WALKS(UnitName::Neon)
+#endif
+#undef STATION_MEANS_STATION_WALKS
 
 void station_file_name(const std::string& code, std::string& name) {
     name.clear();

@@ -74,6 +74,7 @@ struct YearWalk {
 // Pass 1's walk: every record of the file counted, its months checked for
 // form but not converted, to the end of the text or the first record that
 // cannot be read.
+template <UnitName Unit>
 void count_year_records(TokenReader& reader, YearWalk& walk);
 
 // Pass 2's walk: on from where `walk` left off, the records whose year
@@ -84,8 +85,25 @@ void count_year_records(TokenReader& reader, YearWalk& walk);
 // `years_in_order` (count_year_records found that no year goes back) it
 // ends, the same, at the first year past `high`: no record after it lies
 // in the range. Gives back how many it took.
+template <UnitName Unit>
 int take_year_records(TokenReader& reader, std::int32_t low, std::int32_t high, bool years_in_order,
                       std::int32_t* years, double (*months)[MonthsPerYear], int capacity, YearWalk& walk);
+
+// Both passes' walks of one unit, an entry of the table of units: chosen
+// once for the run, called once for each station file (pass 1) or each
+// block of its records (pass 2). The walks read the file's pieces with the
+// unit's look at them too, chosen once for the file.
+struct StationWalks {
+    void (*count_year_records)(TokenReader& reader, YearWalk& walk) = nullptr;
+    int (*take_year_records)(TokenReader& reader, std::int32_t low, std::int32_t high, bool years_in_order,
+                             std::int32_t* years, double (*months)[MonthsPerYear], int capacity,
+                             YearWalk& walk) = nullptr;
+};
+
+template <UnitName Unit>
+constexpr StationWalks unit_station_walks() {
+    return StationWalks{&count_year_records<Unit>, &take_year_records<Unit>};
+}
 
 // The twelve months of a record whose year has been read.
 bool read_months(TokenReader& reader, double (&months)[MonthsPerYear]);

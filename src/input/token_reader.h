@@ -78,6 +78,10 @@ struct TokenReader {
     // bytes on either side of it: lines ending in CR alone, most likely.
     bool maybe_joined = false;
     bool return_at_piece_end = false;  // the last piece's last byte was such a return
+    // The look at each piece as it arrives for Ctrl-Z and joining returns
+    // (text_buffer.h): the baseline unit's (vector_code.h), unless the walk
+    // over a station file chose its unit's once for the file.
+    char* (*first_joining_return)(char* first, char*& last, bool& text_ends) = nullptr;
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "input/records.h"
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 // The sum of each of `count` records' months, a missing month added as +0.0,
 // by the run's unit.

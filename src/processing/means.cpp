@@ -46,13 +46,13 @@ void put_held_means(MeansOutput& out, PeriodRecords& held) {
 // station whose years pass 1 found never to go back, at the first year past
 // the period, after which no record can lie in it. Records in the period
 // are written in their order. Gives back how many lines were written.
-std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, bool years_in_order,
-                                 MeansOutput& means) {
+std::int64_t write_station_means(const RunParameters& parameters, const StationWalks& walks, TokenReader& station,
+                                 bool years_in_order, MeansOutput& means) {
     std::int64_t lines = 0;
     PeriodRecords held;
     YearWalk walk;
     while (!walk.ended) {
-        int taken = take_year_records(station, parameters.period_start, parameters.period_end, years_in_order,
+        int taken = walks.take_year_records(station, parameters.period_start, parameters.period_end, years_in_order,
                                       held.years + held.count, held.months + held.count, HeldRecords - held.count,
                                       walk);
         held.count += taken;
@@ -115,7 +115,7 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
             // An empty period has been named once already, for every station.
             bool years_in_order =
                 station_index < table.years_in_order.size() && table.years_in_order[station_index];
-            std::int64_t lines = write_station_means(parameters, station, years_in_order, out);
+            std::int64_t lines = write_station_means(parameters, storage.walks, station, years_in_order, out);
             if (lines == 0 && !period_is_empty(parameters))
                 warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
         }

@@ -31,7 +31,7 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
     // may end in CR alone may have read them wrongly: it says so once the
     // file is closed.
     YearWalk walk;
-    count_year_records(station, walk);
+    storage.walks.count_year_records(station, walk);
     bool maybe_joined = station.maybe_joined;
     close_token_reader(station);
     if (walk.stopped || walk.seen.maybe_out_of_step || maybe_joined)

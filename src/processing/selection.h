@@ -26,6 +26,9 @@ struct SelectionTable {
 // The buffers a walk over the station list borrows from the run: the code of
 // the entry read last, its data file name, and the bytes of the two open files.
 struct WalkStorage {
+    // The walks over a station file of the run's unit, which the run sets;
+    // the plain-word ones until it does.
+    StationWalks walks = unit_station_walks<UnitName::Words>();
     StationEntry entry;
     std::string station_file;
     std::string row_start;  // with the means table: "ENTRY,CODE," of the station
