@@ -213,6 +213,7 @@ struct ReferenceReading {
     std::size_t stop_line = 0;
     std::size_t stop_at = Nowhere;
     std::size_t step_line = 0;
+    std::size_t units = 0;  // entries or records read whole
 };
 
 ReferenceReading reference_reading(std::string_view text, bool entries) {
@@ -253,6 +254,7 @@ ReferenceReading reference_reading(std::string_view text, bool entries) {
         // goes back from the whole record's before it.
         if (!entries && reading.step_line == 0 && (year_cut || (have_year && year < year_before)))
             reading.step_line = line_at(text, unit_start);
+        ++reading.units;
         have_year = true;
         year_before = year;
     }
@@ -282,15 +284,35 @@ void expect_joined(std::vector<std::string>& warnings, const std::string& name, 
         warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, at)) + ": \"");
 }
 
+// "name:line: " for the first Ctrl-Z of a text the reading reached (it did
+// not stop at a token that does not fit) with a byte after it that is
+// neither whitespace nor a Ctrl-Z.
+void expect_end_mark(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
+                     const ReferenceReading& reading) {
+    std::size_t mark = text.find('\x1a');
+    if (mark == Nowhere || reading.stop_at != Nowhere) return;
+    for (std::size_t i = mark + 1; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != 0x1A && !reference_is_space(c)) {
+            warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, mark)) + ": a Ctrl-Z ");
+            return;
+        }
+    }
+}
+
 // The warnings of one station data file, or the station list, in the order
-// the run gives them: joined tokens, records out of step, the stop.
+// the run gives them: joined tokens, records out of step, a file without a
+// record, the stop, the text a Ctrl-Z cut off.
 void expect_reading(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
                     bool entries) {
     ReferenceReading reading = reference_reading(text, entries);
     expect_joined(warnings, name, text, reading.stop_at);
     if (reading.step_line != 0)
         warnings.push_back(warning_about(name) + ":" + std::to_string(reading.step_line) + ": the record of ");
+    if (!entries && reading.units == 0 && reading.stop_line == 0)
+        warnings.push_back(warning_about(name) + ": holds no record: ");
     if (reading.stop_line != 0) warnings.push_back(warning_about(name) + ":" + std::to_string(reading.stop_line) + ": ");
+    expect_end_mark(warnings, name, text, reading);
 }
 
 // The table's code field: quoted, each quote doubled, when it holds a comma
@@ -339,6 +361,10 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
 
     ReferenceReader l = reference_reader(list->data(), list->size());
     ReferenceEntry entry;
+    bool any_selected = false;
+    bool any_records = false;
+    std::int32_t earliest_first = 0;
+    std::int32_t latest_last = 0;
     while (reference_station_entry(l, entry)) {
         e.codes.push_back(entry.code);
         std::string name = station_name(entry.code);
@@ -358,6 +384,12 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         }
         bool selected = !records.empty() && records.front().year <= rp.period_start && records.back().year >= rp.period_end;
         e.report += selected ? "1\r\n" : "0\r\n";
+        any_selected |= selected;
+        if (!records.empty()) {
+            earliest_first = any_records ? std::min(earliest_first, records.front().year) : records.front().year;
+            latest_last = any_records ? std::max(latest_last, records.back().year) : records.back().year;
+            any_records = true;
+        }
         if (!selected) continue;
         std::size_t lines_before = e.means.size();
         for (const ReferenceRecord& record : records) {
@@ -369,6 +401,15 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
             pass_2_warnings.push_back(warning_about(name) + ": selected, but none of its records lies in the period ");
     }
     expect_reading(e.warnings, "tabl.dat", *list, true);
+    if (!e.codes.empty() && !any_selected) {
+        std::string reach = any_records ? ": the records of the station data files begin in " +
+                                              std::to_string(earliest_first) + " at the earliest and end in " +
+                                              std::to_string(latest_last) + " at the latest;"
+                                        : ": no station data file holds a record;";
+        e.warnings.push_back(warning_about("") + "no station is selected for the period " +
+                             std::to_string(rp.period_start) + " to " + std::to_string(rp.period_end) +
+                             " of info.dat" + reach);
+    }
     e.warnings.insert(e.warnings.end(), pass_2_warnings.begin(), pass_2_warnings.end());
     return e;
 }

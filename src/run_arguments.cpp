@@ -36,10 +36,13 @@ constexpr std::string_view UsageText =
     "  -C DIR, --directory DIR, --directory=DIR\r\n"
     "                       work in folder DIR, as if started there\r\n"
     "\r\n"
-    "Exit status: 0 run complete; 1 info.dat unusable or a result file not\r\n"
-    "fully written; 2 no folder after -C, or a folder that cannot be entered;\r\n"
-    "3 out of memory; 4 with --strict, complete but with warnings.\r\n"
-    "Manual: man station_means\r\n";
+    "Exit status: 0 run complete; 1 info.dat unusable or a result file not fully\r\n"
+    "written; 2 an unknown option, no folder after -C, or a folder that cannot be\r\n"
+    "entered; 3 out of memory; 4 with --strict, complete but with warnings.\r\n"
+    "Manual: man station_means (in the sources: man -l doc/station_means.1)\r\n";
+
+// The bytes of an argument a message shows, as many as of a token.
+constexpr std::size_t ShownArgumentBytes = 40;
 
 constexpr std::string_view VersionText = "station_means " STATION_MEANS_VERSION " (MIT License)\r\n";
 
@@ -78,8 +81,13 @@ RunCommand read_run_command(int argc, const char* const* argv) {
         } else if (argument.starts_with(FolderAssigned)) {
             command.has_folder = true;
             command.folder = argument.substr(FolderAssigned.size());
+        } else if (argument.starts_with('-')) {
+            // A mistyped option would otherwise run on the wrong folder.
+            command.request = RunRequest::UnknownOption;
+            command.unknown_option = argument;
+            return command;
         } else {
-            command.ignored_arguments = true;
+            if (command.ignored_arguments++ == 0) command.first_ignored = argument;
         }
     }
     return command;
@@ -111,10 +119,27 @@ void write_version() {
     write_console(text.data(), text.size());
 }
 
-void warn_ignored_arguments() {
+void warn_ignored_arguments(const RunCommand& command) {
     WarningLine line;
     begin_warning(line);
-    put_text(line, "arguments are ignored; the run works on the files of the current folder (see --help)");
+    put_text(line, command.ignored_arguments == 1 ? "argument \"" : "arguments \"");
+    put_shown_bytes(line, command.first_ignored, ShownArgumentBytes);
+    put_text(line, "\"");
+    if (command.ignored_arguments > 1) {
+        put_text(line, " and ");
+        put_number(line, command.ignored_arguments - 1);
+        put_text(line, " more");
+    }
+    put_text(line, command.ignored_arguments == 1 ? " is ignored" : " are ignored");
+    put_text(line, "; the run works on the files of ");
+    if (command.has_folder) {
+        put_text(line, "\"");
+        put_file_name(line, command.folder);
+        put_text(line, "\"");
+    } else {
+        put_text(line, "the current folder");
+    }
+    put_text(line, " (see --help)");
     finish_warning(line);
 }
 
@@ -122,6 +147,17 @@ int report_folder_missing(const RunCommand& command) {
     prepare_console();
     write_error_line("station_means: " + std::string(command.folder_option) +
                      " needs the folder to work in after it (see --help)");
+    return RunNotStarted;
+}
+
+int report_unknown_option(const RunCommand& command) {
+    prepare_console();
+    WarningLine line;
+    begin_message(line);
+    put_text(line, "station_means: unknown option \"");
+    put_shown_bytes(line, command.unknown_option, ShownArgumentBytes);
+    put_text(line, "\" (see --help)");
+    finish_message(line);
     return RunNotStarted;
 }
 

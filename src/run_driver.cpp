@@ -61,6 +61,11 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     if (period_is_empty(storage.parameters)) warn_empty_period(names.parameters, storage.parameters);
 
     std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.selection, storage.walk);
+    if (nothing_selected(storage.selection)) {
+        const RecordYears& years = storage.selection.years;
+        warn_nothing_selected(names.parameters, storage.parameters, years.any, years.earliest_first,
+                              years.latest_last);
+    }
 
     int status = RunCompleted;
     ResultOutcome report = write_selection_report(storage.parameters, storage.selection, station_count, names.report,

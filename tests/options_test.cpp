@@ -289,7 +289,7 @@ class StrictTest : public OptionsTest, public ::testing::WithParamInterface<Stri
 TEST_P(StrictTest, EndsWithFourOnlyForACompleteRunThatWarned) {
     const StrictCase& c = GetParam();
     put_two_stations();
-    if (!c.with_warning) put("tBr.dat", "");
+    if (!c.with_warning) put("tBr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n");
     if (c.means_blocked) fs::create_directories(folder.path / "m_out.dat");
     if (!c.parameters) fs::remove(folder.path / "info.dat");
 
@@ -312,10 +312,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrictCase{"NoWarning", "", false, false, true, 0, 0},
                       StrictCase{"StationWarning", "", true, false, true, 0, 4},
                       StrictCase{"IgnoredArgument", "extra", false, false, true, 0, 4},
+                      StrictCase{"UnknownOption", "-x", false, false, true, 2, 2},
                       StrictCase{"WarningAndUnwritableMeans", "", true, true, true, 1, 1},
                       StrictCase{"NoRunParameters", "", true, false, false, 1, 1},
                       StrictCase{"WarningWithTable", "--table", true, false, true, 0, 4}),
     [](const ::testing::TestParamInfo<StrictCase>& c) { return std::string(c.param.name); });
+
+// Each of the warnings that a run with every station file at hand can
+// still give counts under --strict like any other.
+TEST_F(OptionsTest, StrictCountsWarningsOfFilesThatAreThere) {
+    const std::string covered = "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n";
+    const struct {
+        const char* name;
+        std::string station_file;
+        long warnings;
+    } cases[] = {
+        {"empty station data file, so no station selected", "", 2},
+        {"text after a Ctrl-Z", covered + "\x1a" + covered, 1},
+        {"no station selected", "1991 1 1 1 1 1 1 1 1 1 1 1 1\n", 1},
+        {"values separated by commas", covered + "1992,1,2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("info.dat", "1990 1991 3\n");
+        put("tabl.dat", "A 0 0 0\n");
+        put("tAr.dat", c.station_file);
+        RunResult plain = run("");
+        RunResult strict = run("--strict");
+        EXPECT_EQ(plain.exit_status, 0);
+        EXPECT_EQ(strict.exit_status, 4);
+        EXPECT_EQ(std::count(strict.errors.begin(), strict.errors.end(), '\n'), c.warnings);
+        EXPECT_EQ(strict.errors, plain.errors);
+    }
+}
 
 namespace {
 
@@ -323,7 +352,7 @@ enum class Where { Sub, Here, Nowhere };
 
 struct FolderCase {
     const char* name;
-    const char* arguments;
+    std::string arguments;
     int status;
     Where results;        // which folder the run worked in
     std::string errors;   // exactly, or with `prefix` its beginning
@@ -331,8 +360,7 @@ struct FolderCase {
     bool posix_only = false;
 };
 
-const std::string IgnoredWarning =
-    "station_means: warning: arguments are ignored; the run works on the files of the current folder (see --help)\r\n";
+std::string unknown(const std::string& shown) { return "station_means: unknown option \"" + shown + "\" (see --help)\r\n"; }
 
 std::vector<FolderCase> folder_cases() {
     return {
@@ -349,14 +377,32 @@ std::vector<FolderCase> folder_cases() {
         {"BytesThatDoNotShow", "-C \"$(printf 'caf\\303\\251')\"", 2, Where::Nowhere,
          "station_means: cannot enter \"caf\\xC3\\xA9\": No such file or directory\r\n", false, true},
         {"IgnoredArgumentFirst", "extra -C nowhere", 2, Where::Nowhere,
-         IgnoredWarning + "station_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+         "station_means: warning: argument \"extra\" is ignored; the run works on the files of \"nowhere\" (see "
+         "--help)\r\nstation_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+        {"IgnoredArgumentsNameTheFolder", "one -C here two --directory=sub three", 0, Where::Sub,
+         "station_means: warning: arguments \"one\" and 2 more are ignored; the run works on the files of \"sub\" "
+         "(see --help)\r\n"},
         {"NoFolderAfterShortOption", "extra -C", 2, Where::Nowhere,
          "station_means: -C needs the folder to work in after it (see --help)\r\n"},
         {"NoFolderAfterLongOption", "-C sub --directory", 2, Where::Nowhere,
          "station_means: --directory needs the folder to work in after it (see --help)\r\n"},
-        {"OneWordIsNoOption", "-Csub", 0, Where::Here, IgnoredWarning},
-        {"AbbreviationIsNoOption", "--dir sub --tab", 0, Where::Here, IgnoredWarning},
-        {"DoubleDashIsNoOption", "-- -C sub", 0, Where::Sub, IgnoredWarning},
+        // An argument that begins with "-" and is no option stops the run
+        // before any file is touched: the first such one is named.
+        {"OneWordIsNoOption", "-Csub", 2, Where::Nowhere, unknown("-Csub")},
+        {"AbbreviationIsNoOption", "--dir sub --tab", 2, Where::Nowhere, unknown("--dir")},
+        {"DoubleDashIsNoOption", "-- -C sub", 2, Where::Nowhere, unknown("--")},
+        {"LoneDashIsNoOption", "-C sub -", 2, Where::Nowhere, unknown("-")},
+        {"WrongCaseIsNoOption", "-c sub", 2, Where::Nowhere, unknown("-c")},
+        {"AfterAnIgnoredArgument", "extra --tabel", 2, Where::Nowhere, unknown("--tabel")},
+        {"BeforeAMissingFolder", "--dir=sub -C", 2, Where::Nowhere, unknown("--dir=sub")},
+        {"LongOneIsCut", "--" + std::string(50, 'x'), 2, Where::Nowhere, unknown("--" + std::string(38, 'x') + "...")},
+        {"BytesThatDoNotShowInAnOption", "\"$(printf -- '-caf\\303\\251')\"", 2, Where::Nowhere,
+         unknown("-caf\\xC3\\xA9"), false, true},
+        // A folder that begins with "-" is the folder, never an option.
+        {"FolderThatLooksLikeAnOption", "-C -x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
+        {"AssignedFolderThatLooksLikeAnOption", "--directory=-x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
     };
 }
 
@@ -422,10 +468,12 @@ TEST_P(FolderTest, RunsInTheFolderGivenOrTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(EveryForm, FolderTest, ::testing::ValuesIn(folder_cases()),
                          [](const ::testing::TestParamInfo<FolderCase>& c) { return std::string(c.param.name); });
 
-// The usage text and the version win even where a folder is due.
+// The usage text and the version win even where a folder is due, and over
+// an unknown option.
 TEST_F(OptionsTest, UsageAndVersionWinRightAfterTheFolderOption) {
     put_two_stations();
-    for (const char* arguments : {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?"}) {
+    for (const char* arguments :
+         {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?", "--tabel -h", "- --version"}) {
         SCOPED_TRACE(arguments);
         RunResult result = run(arguments);
         EXPECT_EQ(result.exit_status, 0);

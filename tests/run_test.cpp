@@ -86,17 +86,23 @@ TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
                                                                  "t02r.dat", "t03r.dat", "tabl.dat"}));
 }
 
-// One stray argument is warned of as several are.
+// Stray arguments that are no options give one warning, which names the
+// first of them (cut like a token) and counts the rest.
 TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
     put_worked_example();
-    for (const char* arguments : {"extra", "--period 1 2 info.dat -x"}) {
-        SCOPED_TRACE(arguments);
-        RunResult result = run(arguments);
+    const struct {
+        std::string arguments;
+        std::string named;
+    } cases[] = {{"extra", "argument \"extra\" is"},
+                 {"1 2 info.dat", "arguments \"1\" and 2 more are"},
+                 {std::string(50, 'w'), "argument \"" + std::string(40, 'w') + "...\" is"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        RunResult result = run(c.arguments);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.console, WorkedListing);
-        EXPECT_EQ(result.errors,
-                  "station_means: warning: arguments are ignored; the run works on the files of the current folder "
-                  "(see --help)\r\n");
+        EXPECT_EQ(result.errors, "station_means: warning: " + c.named +
+                                     " ignored; the run works on the files of the current folder (see --help)\r\n");
         EXPECT_EQ(report(), WorkedReport);
         EXPECT_EQ(means(), WorkedMeans);
     }
@@ -369,7 +375,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
     struct Case {
         const char* name;
         bool write;
-        const char* text;
+        std::string text;
         const char* message_part;
         const char* not_in_message = "; ";  // no note
     };
@@ -389,6 +395,20 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
          "CR LF line ends\r\n",
          "byte order mark"},
         {"a CR joining past the token that does not fit", true, "1990 x\ry 3\r\n", "three integers", "; "},
+        {"UTF-16 text", true, std::string("\xFF\xFE" "1\0" "9\0" "9\0" "0\0", 10),
+         "three integers (first year, last year, carried value); the file seems to be UTF-16 text: save it as ASCII "
+         "or UTF-8 without a byte order mark\r\n",
+         "UTF-8 byte order mark"},
+        {"UTF-16 text without its byte order mark", true, std::string("1\0" "9\0" " \0", 6),
+         "UTF-16 text: save it as ASCII or UTF-8 without a byte order mark\r\n", "\xFF"},
+        {"UTF-16 text, big-endian", true, std::string("\0" "1\0" "9", 4), "UTF-16 text", "\xFF"},
+        {"a Ctrl-Z before the third integer", true, "1990 1991\x1a 3\r\n",
+         "three integers (first year, last year, carried value); at line 1, a Ctrl-Z byte ends the text, so the 4 "
+         "bytes after it in the file are not read (two files joined into one end this way)\r\n",
+         "UTF-16"},
+        {"a Ctrl-Z that ends it as DOS files end", true, "1990 1991\x1a\r\n\x1a", "three integers", "; "},
+        {"a Ctrl-Z after the token that does not fit", true, "1990 x\x1a 3\r\n", "three integers", "; "},
+        {"bytes with a NUL that are no UTF-16", true, std::string("19\0" "90", 5), "three integers", "; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -114,6 +114,17 @@ char* drop_carriage_returns(char* first, char* out, char* last) {
     return out;
 }
 
+// Whether a Ctrl-Z at `mark` may cut off text: a byte after it in the piece
+// that is neither whitespace nor a Ctrl-Z, or bytes of the file not yet
+// brought in. The usual Ctrl-Z at the very end, or before blank lines, does not.
+bool may_hold_text_after(const TokenReader& r, const char* mark, const char* piece_end) {
+    bool file_goes_on = r.memory_next ? r.memory_next != r.memory_end : !r.file.at_end;
+    if (file_goes_on) return true;
+    for (const char* p = mark + 1; p < piece_end; ++p)
+        if (*p != EndOfText && !is_space(*p)) return true;
+    return false;
+}
+
 // The next piece of the file read to `first`, with room for `room` bytes,
 // carriage returns dealt with and a Ctrl-Z ending it; gives back where the
 // piece ends, `first` when none came.
@@ -130,7 +141,10 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     // when the text goes on with a byte that is not whitespace, or with more.
     if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
     char* joining = r.first_joining_return(first, last, at_mark);
-    if (at_mark) r.text_done = r.ended_at_mark = true;
+    if (at_mark) {
+        r.text_done = r.ended_at_mark = true;
+        r.text_after_mark = may_hold_text_after(r, last, first + n);
+    }
     r.return_at_piece_end = joining + 1 == last;
     if (joining != last) {
         if (joining + 1 != last) r.maybe_joined = true;

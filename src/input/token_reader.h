@@ -59,6 +59,9 @@ struct TokenReader {
     char* end = nullptr;  // end of the text in the buffer
     bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
     bool ended_at_mark = false;  // the text was ended by a Ctrl-Z byte
+    // That Ctrl-Z may have cut off text: the file may hold bytes other than
+    // whitespace after it.
+    bool text_after_mark = false;
     // `end` is the end of the whole text, and TextEndPadding bytes of
     // whitespace follow it in the buffer.
     bool padded = false;

@@ -15,7 +15,15 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
-std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage, bool& years_in_order) {
+void add_record_years(RecordYears& years, const RecordRun& seen) {
+    if (seen.count == 0) return;
+    if (!years.any || seen.first < years.earliest_first) years.earliest_first = seen.first;
+    if (!years.any || seen.last > years.latest_last) years.latest_last = seen.last;
+    years.any = true;
+}
+
+std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage, RecordYears& years,
+                                bool& years_in_order) {
     years_in_order = false;
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
@@ -28,15 +36,22 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
 
     // A walk that ends anywhere but at the end of the text has left records
     // out, and one whose years may have fallen out of step or whose lines
-    // may end in CR alone may have read them wrongly: it says so once the
-    // file is closed.
+    // may end in CR alone may have read them wrongly, and one that read no
+    // record or met a Ctrl-Z with text after it has not read what the file
+    // holds: it says so once the file is closed.
     YearWalk walk;
     storage.walks.count_year_records(station, walk);
-    bool maybe_joined = station.maybe_joined;
-    close_token_reader(station);
-    if (walk.stopped || walk.seen.maybe_out_of_step || maybe_joined)
-        warn_station_file_reading(storage.station_file, storage.station_buffer, walk.stopped, maybe_joined);
     const RecordRun& seen = walk.seen;
+    WalkSigns signs;
+    signs.stopped = walk.stopped;
+    signs.maybe_joined = station.maybe_joined;
+    signs.maybe_out_of_step = seen.maybe_out_of_step;
+    signs.no_record = !walk.stopped && seen.count == 0;
+    signs.ended_at_mark = station.ended_at_mark;
+    signs.text_after_mark = station.text_after_mark;
+    close_token_reader(station);
+    if (worth_a_look(signs)) warn_station_file_reading(storage.station_file, storage.station_buffer, signs);
+    add_record_years(years, seen);
     years_in_order = !seen.maybe_out_of_step;
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
@@ -53,6 +68,7 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
                             WalkStorage& storage) {
     table.flags.clear();
     table.years_in_order.clear();
+    table.years = RecordYears{};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
     bool stopped = false;
@@ -62,13 +78,23 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
             break;
         }
         bool years_in_order = false;
-        table.flags.push_back(select_one_station(parameters, storage, years_in_order));
+        table.flags.push_back(select_one_station(parameters, storage, table.years, years_in_order));
         table.years_in_order.push_back(years_in_order);
     }
-    bool maybe_joined = list.maybe_joined;
+    WalkSigns signs;
+    signs.stopped = stopped;
+    signs.maybe_joined = list.maybe_joined;
+    signs.ended_at_mark = list.ended_at_mark;
+    signs.text_after_mark = list.text_after_mark;
     close_token_reader(list);
-    if (stopped || maybe_joined) warn_station_list_reading(list_name, storage.list_buffer, stopped, maybe_joined);
+    if (worth_a_look(signs)) warn_station_list_reading(list_name, storage.list_buffer, signs);
     return table.flags.size();
+}
+
+bool nothing_selected(const SelectionTable& table) {
+    for (std::int32_t flag : table.flags)
+        if (flag == 1) return false;
+    return !table.flags.empty();
 }
 
 ResultOutcome write_selection_report(const RunParameters& parameters, const SelectionTable& table,
