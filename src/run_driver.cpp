@@ -42,10 +42,11 @@ int report_missing_storage() {
     return RunWithoutStorage;
 }
 
+void choose_station_walks(WalkStorage& walk) { walk.walks = run_unit().station_walks; }
+
 int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     prepare_console();
-    // The one choice of code for the station files: the run's unit's walks.
-    storage.walk.walks = run_unit().station_walks;
+    choose_station_walks(storage.walk);
     const RunFileNames& names = storage.names;
     if (options.table && !storage.table_buffer.bytes) storage.table_buffer = make_write_buffer();
 

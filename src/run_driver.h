@@ -47,6 +47,10 @@ std::unique_ptr<WorkingStorage> obtain_working_storage();
 // Fills freshly obtained storage; may throw std::bad_alloc.
 void prepare_working_storage(WorkingStorage& storage);
 
+// The one choice of code for the station files, made as a run starts: the
+// walks of the run's vector unit.
+void choose_station_walks(WalkStorage& walk);
+
 // Runs every phase in the current working folder; gives back the exit status.
 // May throw std::bad_alloc while the table's buffer is obtained, before any file.
 int run_station_means(WorkingStorage& storage, const RunOptions& options = {});

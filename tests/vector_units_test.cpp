@@ -84,6 +84,25 @@ TEST(VectorUnits, TheRunTakesTheUnitItIsGiven) {
     use_unit_for_run(widest_unit_here());
 }
 
+// A run walks its station files with its unit's walks, whichever unit it
+// was given.
+TEST(VectorUnits, TheRunWalksStationFilesWithItsUnit) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        WalkStorage walk;
+        choose_station_walks(walk);
+        EXPECT_EQ(walk.walks.count_year_records, unit.station_walks.count_year_records) << unit.label;
+        EXPECT_EQ(walk.walks.take_year_records, unit.station_walks.take_year_records) << unit.label;
+        // Each entry holds its own unit's walks, not the reference's.
+        if (&unit != &words_unit()) {
+            EXPECT_NE(unit.station_walks.count_year_records, words_unit().station_walks.count_year_records)
+                << unit.label;
+        }
+    }
+    use_unit_for_run(widest_unit_here());
+}
+
 class UnitTest : public ::testing::TestWithParam<const VectorUnit*> {
 protected:
     const VectorUnit& unit() const { return *GetParam(); }
