@@ -618,11 +618,11 @@ int open_input_file(const std::string& name, InputFile& file) {
     // A station data file that is the means file being written (a link to
     // it) would give back whatever part of the means the write buffer has
     // flushed so far: it holds no records for this pass.
-    bool being_written = is_result_being_written(fd, size, identity) ||
+    bool in_writing = is_result_being_written(fd, size, identity) ||
                          replacement_reached(fd, size, identity, Writing) != NoReplacement;
     // One that is a result already written, not yet renamed into place (the
     // report, in pass 2), reads the new result, as it would once in place.
-    int written = being_written ? NoReplacement : replacement_reached(fd, size, identity, Waiting);
+    int written = in_writing ? NoReplacement : replacement_reached(fd, size, identity, Waiting);
     if (written != NoReplacement) {
         sys_close(fd);
         fd = sys_open_read(replacements[written].temporary.c_str());
@@ -635,7 +635,7 @@ int open_input_file(const std::string& name, InputFile& file) {
     file.fd = fd;
     file.size = size;
     file.taken = 0;
-    file.at_end = being_written;
+    file.at_end = in_writing;
     return 0;
 }
 
