@@ -176,22 +176,28 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// Whether the input file just opened on `fd`, `size` bytes long, is a
-// result file being written, reached through a link.
-bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
-    for (const ResultBeingWritten& result : being_written) {
-        if (!result.identity.known) continue;
+// Whether the input file just opened on `fd`, `size` bytes long, is `file`,
+// of `file_size` bytes (-1: not known). Only a file of that size can be it:
+// on Windows the identity is asked for only then.
+bool opened_file_is(int fd, std::int64_t size, FileIdentity& identity, const FileIdentity& file,
+                    std::int64_t file_size) {
+    if (!file.known) return false;
 #ifdef _WIN32
-        // Only a file of the size written so far can be it: the identity is
-        // asked for only then.
-        if (result.size >= 0 && size != result.size) continue;
-        if (!identity.known) identity = file_identity(fd);
+    if (file_size >= 0 && size != file_size) return false;
+    if (!identity.known) identity = file_identity(fd);
 #else
-        (void)fd;
-        (void)size;
+    (void)fd;
+    (void)size;
+    (void)file_size;
 #endif
-        if (same_file(identity, result.identity)) return true;
-    }
+    return same_file(identity, file);
+}
+
+// Whether the input file just opened is a result file being written in
+// place, reached through a link.
+bool is_result_being_written(int fd, std::int64_t size, FileIdentity& identity) {
+    for (const ResultBeingWritten& result : being_written)
+        if (opened_file_is(fd, size, identity, result.identity, result.size)) return true;
     return false;
 }
 
@@ -242,15 +248,7 @@ int free_replacement() {
 int replacement_reached(int fd, std::int64_t size, FileIdentity& identity, int state) {
     for (int i = 0; i < MostReplacements; ++i) {
         const Replacement& r = replacements[i];
-        if (r.state != state || !r.replaced.known) continue;
-#ifdef _WIN32
-        if (size != r.replaced_size) continue;
-        if (!identity.known) identity = file_identity(fd);
-#else
-        (void)fd;
-        (void)size;
-#endif
-        if (same_file(identity, r.replaced)) return i;
+        if (r.state == state && opened_file_is(fd, size, identity, r.replaced, r.replaced_size)) return i;
     }
     return NoReplacement;
 }
