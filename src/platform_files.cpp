@@ -710,11 +710,10 @@ std::size_t same_file_among(const std::string& name, const std::string* const* o
         return count;
     }
 #ifndef _WIN32
-    // A link to a result that this run makes anew, not yet in place under
-    // its name, reaches that result all the same.
+    // A name that reaches no file yet may still be where another result
+    // that this run makes anew will be put, through links either way.
     std::string target;
-    struct stat info;
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || !replacing_target(name, target)) return count;
+    if (!replacing_target(name, target)) return count;
     std::string place = resolved_place(target);
     if (place.empty()) return count;
     for (std::size_t i = 0; i < count; ++i) {

@@ -226,21 +226,28 @@ TEST_F(ResultReplacingTest, StationListThatIsTheReportReadsTheNewReportInPassTwo
 }
 
 // The table never overwrites another result, even one this run makes anew
-// and that is not yet under its name when the table is begun.
+// and that is not yet under its name when the table is begun: a link from
+// the table to it, or from it to the table.
 TEST_F(ResultReplacingTest, TableLinkedToANewResultIsRefused) {
-    for (const char* name : {"info_out.dat", "m_out.dat"}) {
-        SCOPED_TRACE(name);
-        std::error_code ignored;
-        fs::remove(folder.path / "m_out.csv", ignored);
-        fs::remove(folder.path / "info_out.dat", ignored);
-        fs::remove(folder.path / "m_out.dat", ignored);
-        fs::create_symlink(name, folder.path / "m_out.csv");
+    struct Case {
+        const char* link;
+        const char* other;
+    };
+    for (const Case c : {Case{"m_out.csv", "info_out.dat"}, Case{"m_out.csv", "m_out.dat"},
+                         Case{"info_out.dat", "info_out.dat"}, Case{"m_out.dat", "m_out.dat"}}) {
+        SCOPED_TRACE(std::string(c.link) + " linked, the same as " + c.other);
+        for (const char* name : {"info_out.dat", "m_out.dat", "m_out.csv"}) {
+            std::error_code ignored;
+            fs::remove(folder.path / name, ignored);
+        }
+        bool from_table = std::string(c.link) == "m_out.csv";
+        fs::create_symlink(from_table ? c.other : "m_out.csv", folder.path / c.link);
         RunResult result = run();
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.errors,
-                  std::string("station_means: cannot write \"m_out.csv\": it is the same file as \"") + name + "\"\r\n");
-        EXPECT_EQ(read_file(folder, "info_out.dat"), NewReport);
-        EXPECT_EQ(read_file(folder, "m_out.dat"), NewMeans);
+                  std::string("station_means: cannot write \"m_out.csv\": it is the same file as \"") + c.other + "\"\r\n");
+        std::string other_file = from_table ? c.other : "m_out.csv";
+        EXPECT_EQ(read_file(folder, other_file), std::string(c.other) == "m_out.dat" ? NewMeans : NewReport);
     }
 }
 
