@@ -93,7 +93,10 @@ TEST_F(ResultReplacingTest, HardLinkedResultsAreWrittenThroughBothNames) {
     EXPECT_EQ(read_file(folder, "kept_info_out.dat"), NewReport);
     EXPECT_EQ(read_file(folder, "kept_m_out.dat"), NewMeans);
     EXPECT_EQ(read_file(folder, "kept_m_out.csv"), read_file(folder, "m_out.csv"));
+#ifndef _WIN32
+    // The C++ library of the Windows build gives 1 for every file.
     for (const char* name : results) EXPECT_EQ(fs::hard_link_count(folder.path / name), 2u) << name;
+#endif
 }
 
 #ifndef _WIN32
