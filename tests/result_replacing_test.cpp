@@ -159,6 +159,27 @@ TEST_F(ResultReplacingTest, FolderWithoutWriteRightsWritesResultsInPlace) {
     EXPECT_FALSE(file_exists(folder, "m_out.csv"));
 }
 
+// A result owned by another user, which the run may write but whose owner
+// a new file could not take, is written in place and keeps its owner.
+TEST_F(ResultReplacingTest, ResultOfAnotherOwnerIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a result file another owner than the run's";
+    if (!can_run_without_rights()) GTEST_SKIP() << "runs as root without setpriv: no user without rights to run as";
+    write_file(folder, "m_out.dat", OldBytes + OldBytes);
+    fs::permissions(folder.path / "m_out.dat", fs::perms::all);
+    fs::permissions(folder.path, fs::perms::all);
+    struct stat before;
+    ASSERT_EQ(::stat((folder.path / "m_out.dat").c_str(), &before), 0);
+    ASSERT_EQ(before.st_uid, 0u);
+    RunResult result = run_without_rights(folder, "");
+    EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_EQ(read_file(folder, "m_out.dat"), NewMeans);
+    struct stat after;
+    ASSERT_EQ(::stat((folder.path / "m_out.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(temporaries_in(folder.path), std::vector<std::string>{});
+}
+
 // --- Replaced by rename ----------------------------------------------------------
 
 // A result that the run may not write fails as it always did, and the old
