@@ -59,14 +59,16 @@ struct ResultFile {
     int replacement = NoReplacement;  // the renaming that is to put it in place
 };
 
-// How an existing result file is replaced: emptied when it is opened, or
-// written over and cut to its new length when it is closed. The second spares
-// the flush that some file systems (ext4) make on closing a file emptied and
-// written anew, which costs more than a short run's whole table.
+// How an existing result file written in place is replaced: emptied when it
+// is opened, or written over and cut to its new length when it is closed. The
+// second spares the flush that some file systems (ext4) make on closing a
+// file emptied and written anew, which costs more than a short run's whole
+// table. A result under a temporary name starts empty either way.
 enum class ResultReplacing { TruncateAtOpen, CutAtClose };
 
-// Creates or opens for replacing; gives back 0 or the system error number. At
-// most two result files are open at once.
+// Creates or opens for replacing; gives back 0 or the system error number,
+// the error that opening the name itself for writing gives when it cannot
+// be written. At most two result files are open at once, three begun.
 int create_result_file(const std::string& name, ResultFile& file,
                        ResultReplacing replacing = ResultReplacing::TruncateAtOpen);
 
