@@ -1,7 +1,8 @@
 /* The cost of a run's system calls alone, to measure station_means against:
  * the same files opened, checked, read and closed in the same order, the
  * same console listing and result files of the same sizes written through
- * the same 64 KiB buffer, and nothing parsed. The station list is split at
+ * the same 64 KiB buffer, renamed into place as station_means puts them,
+ * and nothing parsed. The station list is split at
  * whitespace only to name the data files; every station data file is read
  * whole in both passes.
  *
@@ -10,6 +11,7 @@
  * run in a data set's folder, with the sizes of the m_out.dat and
  * info_out.dat that station_means writes there. */
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,7 +39,31 @@ static void read_and_close(int fd) {
     close(fd);
 }
 
-static int create_file(const char* name) { return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
+/* A result is written under a temporary name beside the old file, which
+ * is first opened and checked as station_means does, and renamed over it at
+ * the end of the run with the stopping signals held back. */
+static int create_file(const char* name, char* temporary, size_t room) {
+    int old = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    int had_old = old >= 0 && fstat(old, &st) == 0;
+    snprintf(temporary, room, "%s.station_means-temporary-%ld-0", name, (long)getpid());
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, had_old ? 0600 : 0666);
+    if (fd >= 0 && had_old) fchmod(fd, st.st_mode & 07777);
+    if (old >= 0) close(old);
+    return fd;
+}
+
+static void rename_results(const char* report, const char* means) {
+    sigset_t stopping, before;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    sigaddset(&stopping, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stopping, &before);
+    rename(report, "info_out.dat");
+    rename(means, "m_out.dat");
+    sigprocmask(SIG_SETMASK, &before, NULL);
+}
 
 /* Writes `size` bytes, 64 KiB at a time, then closes the file. */
 static void write_and_close(int fd, long long size) {
@@ -114,13 +140,15 @@ int main(int argc, char** argv) {
 
     size_t length = read_list();
     station_pass(list_text, length, 1);
-    int report = create_file("info_out.dat");
+    char report_name[64], means_name[64];
+    int report = create_file("info_out.dat", report_name, sizeof report_name);
     if (report >= 0) write_and_close(report, report_bytes);
 
     /* Created before pass 2 reads the station list, as station_means does. */
-    int means = create_file("m_out.dat");
+    int means = create_file("m_out.dat", means_name, sizeof means_name);
     length = read_list();
     station_pass(list_text, length, 0);
     if (means >= 0) write_and_close(means, means_bytes);
+    rename_results(report_name, means_name);
     return 0;
 }

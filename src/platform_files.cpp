@@ -3,6 +3,8 @@
 #include "platform_files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +22,7 @@
 #endif
 #include <windows.h>
 #else
-#include <csignal>
+#include <climits>
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -47,6 +49,9 @@ int sys_open_write(const char* name, bool truncate) {
     return _open(name, _O_WRONLY | _O_CREAT | (truncate ? _O_TRUNC : 0) | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
 }
+// An existing file opened for writing as the open above would, but neither
+// created nor emptied.
+int sys_open_existing_write(const char* name) { return _open(name, _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
 // Cuts a regular file at the place written up to; 0 or the error number.
 int cut_at_written_end(int fd) {
     long long end = _lseeki64(fd, 0, SEEK_CUR);
@@ -104,6 +109,9 @@ int sys_open_read(const char* name) { return ::open(name, O_RDONLY | O_NONBLOCK 
 int sys_open_write(const char* name, bool truncate) {
     return ::open(name, O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
+// An existing file opened for writing as the open above would, but neither
+// created nor emptied.
+int sys_open_existing_write(const char* name) { return ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
 // Cuts a regular file at the place written up to; 0 or the error number.
 int cut_at_written_end(int fd) {
     off_t end = ::lseek(fd, 0, SEEK_CUR);
@@ -168,22 +176,28 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// Whether the input file just opened on `fd`, `size` bytes long, is a
-// result file being written, reached through a link.
-bool is_result_being_written(int fd, std::int64_t size, FileIdentity identity) {
-    for (const ResultBeingWritten& result : being_written) {
-        if (!result.identity.known) continue;
+// Whether the input file just opened on `fd`, `size` bytes long, is `file`,
+// of `file_size` bytes (-1: not known). Only a file of that size can be it:
+// on Windows the identity is asked for only then.
+bool opened_file_is(int fd, std::int64_t size, FileIdentity& identity, const FileIdentity& file,
+                    std::int64_t file_size) {
+    if (!file.known) return false;
 #ifdef _WIN32
-        // Only a file of the size written so far can be it: the identity is
-        // asked for only then.
-        if (result.size >= 0 && size != result.size) continue;
-        if (!identity.known) identity = file_identity(fd);
+    if (file_size >= 0 && size != file_size) return false;
+    if (!identity.known) identity = file_identity(fd);
 #else
-        (void)fd;
-        (void)size;
+    (void)fd;
+    (void)size;
+    (void)file_size;
 #endif
-        if (same_file(identity, result.identity)) return true;
-    }
+    return same_file(identity, file);
+}
+
+// Whether the input file just opened is a result file being written in
+// place, reached through a link.
+bool is_result_being_written(int fd, std::int64_t size, FileIdentity& identity) {
+    for (const ResultBeingWritten& result : being_written)
+        if (opened_file_is(fd, size, identity, result.identity, result.size)) return true;
     return false;
 }
 
@@ -202,6 +216,351 @@ FileIdentity named_file_identity(const std::string& name) {
 #endif
 }
 
+// A result written under a temporary name beside the file it replaces, from
+// its creation until it is renamed over that file or removed.
+enum ReplacementState : int { Unused = 0, Writing = 1, Waiting = 2 };
+struct Replacement {
+    volatile std::sig_atomic_t state = Unused;
+    std::string temporary;  // set before the file is made, left alone until it is gone
+    std::string target;  // the file it replaces, links followed
+    FileIdentity replaced;  // that file when the run began writing; unknown when there was none
+    std::int64_t replaced_size = 0;
+    bool failed = false;  // a write failed: it replaces nothing
+};
+// The report, the means file and the table.
+constexpr int MostReplacements = 3;
+Replacement replacements[MostReplacements];
+unsigned next_temporary = 0;
+bool stopping_prepared = false;
+
+// What a temporary file's name says: whose result it is (the target's name
+// before it), which program made it, and which run (its process number).
+constexpr char TemporaryMark[] = ".station_means-temporary-";
+
+int free_replacement() {
+    for (int i = 0; i < MostReplacements; ++i)
+        if (replacements[i].state == Unused) return i;
+    return NoReplacement;
+}
+
+// The replacement in `state` whose replaced file the input just opened on
+// `fd` is; NoReplacement when none.
+int replacement_reached(int fd, std::int64_t size, FileIdentity& identity, int state) {
+    for (int i = 0; i < MostReplacements; ++i) {
+        const Replacement& r = replacements[i];
+        if (r.state == state && opened_file_is(fd, size, identity, r.replaced, r.replaced_size)) return i;
+    }
+    return NoReplacement;
+}
+
+// Every temporary file still there; called where nothing may be allocated.
+void remove_temporaries() {
+    for (Replacement& r : replacements) {
+        if (r.state == Unused) continue;
+#ifdef _WIN32
+        DeleteFileA(r.temporary.c_str());
+#else
+        ::unlink(r.temporary.c_str());
+#endif
+    }
+}
+
+// A run that ends without renaming a result (out of memory in pass 2)
+// leaves no temporary file behind.
+void remove_temporaries_at_exit() {
+    remove_temporaries();
+    for (Replacement& r : replacements) r.state = Unused;
+}
+
+std::string temporary_name(const std::string& target) {
+#ifdef _WIN32
+    unsigned long run = GetCurrentProcessId();
+#else
+    unsigned long run = static_cast<unsigned long>(::getpid());
+#endif
+    return target + TemporaryMark + std::to_string(run) + "-" + std::to_string(next_temporary++);
+}
+
+#ifdef _WIN32
+volatile LONG stopping_held = 0;
+
+// Ctrl-C and Ctrl-Break: the temporary files go, then the console's own
+// handler ends the run as it ends any program. Held back, the stop waits
+// until the renames are done.
+BOOL WINAPI on_console_stop(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    while (stopping_held) Sleep(1);
+    remove_temporaries();
+    return FALSE;
+}
+
+void prepare_stopping() {
+    if (stopping_prepared) return;
+    stopping_prepared = true;
+    SetConsoleCtrlHandler(on_console_stop, TRUE);
+    std::atexit(remove_temporaries_at_exit);
+}
+
+void block_stopping(bool) {}
+void unblock_stopping() {}
+
+int error_of_system(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+
+std::wstring wide_name(const std::string& name) {
+    int size = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+    std::wstring wide(size > 0 ? static_cast<std::size_t>(size) : 1, L'\0');
+    if (size > 0) MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), size);
+    return wide;
+}
+
+// The temporary file, open for writing and shared for deletion, so that a
+// stop can remove it while it is still open; -1 when none could be made.
+int make_temporary(Replacement& r) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        r.temporary = temporary_name(r.target);
+        HANDLE handle = CreateFileA(r.temporary.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return -1;
+        }
+        r.state = Writing;
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(handle);
+            DeleteFileA(r.temporary.c_str());
+            r.state = Unused;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Links are not followed here: a result name that is a link or any other
+// reparse point is written through in place.
+bool replacing_target(const std::string& name, std::string& target) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    target = name;
+    return true;
+}
+
+// What the replaced file was: one link, a regular file, no reparse point.
+struct ReplacedFile {
+    FileIdentity identity;
+    std::int64_t size = 0;
+};
+
+bool replaceable_file(int fd, ReplacedFile& old) {
+    struct _stat64 info;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION about;
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG || handle == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(handle, &about) || about.nNumberOfLinks != 1)
+        return false;
+    old.identity = {about.dwVolumeSerialNumber, (std::uint64_t{about.nFileIndexHigh} << 32) | about.nFileIndexLow, true};
+    old.size = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
+bool keeps_owner_and_mode(int, const ReplacedFile&) { return true; }
+
+bool is_regular(int fd) {
+    struct _stat64 info;
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+int empty_file(int fd) { return _chsize_s(fd, 0); }
+
+int rename_over(const Replacement& r) {
+    if (MoveFileExW(wide_name(r.temporary).c_str(), wide_name(r.target).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return 0;
+    return error_of_system(GetLastError());
+}
+
+void remove_file(const std::string& name) { DeleteFileA(name.c_str()); }
+#else
+constexpr int StoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t stopping_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : StoppingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// The temporary files go; then the signal's own action, raised again, ends
+// the run as it would have ended it before any result was begun.
+extern "C" void on_stopping_signal(int signal) {
+    remove_temporaries();
+    struct sigaction own = {};
+    own.sa_handler = SIG_DFL;
+    sigemptyset(&own.sa_mask);
+    ::sigaction(signal, &own, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+}
+
+// A signal that the run was started with ignored (nohup, a background job)
+// stays ignored.
+void prepare_stopping() {
+    if (stopping_prepared) return;
+    stopping_prepared = true;
+    for (int signal : StoppingSignals) {
+        struct sigaction before;
+        if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        struct sigaction own = {};
+        own.sa_handler = on_stopping_signal;
+        sigfillset(&own.sa_mask);
+        ::sigaction(signal, &own, nullptr);
+    }
+    std::atexit(remove_temporaries_at_exit);
+}
+
+sigset_t mask_before_hold;
+sigset_t mask_before_block;
+
+// Between the making of a temporary file and the mark that says it is there,
+// a stop would leave it behind.
+void block_stopping(bool for_hold) {
+    sigset_t set = stopping_signals();
+    ::sigprocmask(SIG_BLOCK, &set, for_hold ? &mask_before_hold : &mask_before_block);
+}
+void unblock_stopping() { ::sigprocmask(SIG_SETMASK, &mask_before_block, nullptr); }
+
+// The file that `name` reaches through symbolic links, whether it exists or
+// not; false when the links go round or cannot be read.
+bool replacing_target(const std::string& name, std::string& target) {
+    target = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+        if (!S_ISLNK(info.st_mode)) return true;
+        char text[PATH_MAX];
+        ssize_t length = ::readlink(target.c_str(), text, sizeof text);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return false;
+        std::string link(text, static_cast<std::size_t>(length));
+        std::size_t slash = target.rfind('/');
+        // A relative link is read from the folder the link is in.
+        target = link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    }
+    return false;
+}
+
+int make_temporary(Replacement& r, mode_t mode) {
+    int fd = -1;
+    block_stopping(false);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        r.temporary = temporary_name(r.target);
+        fd = ::open(r.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd >= 0) r.state = Writing;
+    unblock_stopping();
+    return fd;
+}
+
+using ReplacedFile = struct stat;
+
+bool replaceable_file(int fd, ReplacedFile& old) {
+    return ::fstat(fd, &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1;
+}
+
+// The new file takes the old one's owner, group and permission bits; false
+// when they cannot be kept.
+bool keeps_owner_and_mode(int fd, const ReplacedFile& old) {
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool is_regular(int fd) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int empty_file(int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; }
+
+int rename_over(const Replacement& r) { return ::rename(r.temporary.c_str(), r.target.c_str()) == 0 ? 0 : errno; }
+
+void remove_file(const std::string& name) { ::unlink(name.c_str()); }
+
+// Where a name lies, its folder's links resolved: two names that give the
+// same place name one file, whether it exists yet or not.
+std::string resolved_place(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.c_str(), resolved)) return {};
+    return std::string(resolved) + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+#endif
+
+void discard_replacement(int slot) {
+    Replacement& r = replacements[slot];
+    block_stopping(false);
+    remove_file(r.temporary);
+    r.state = Unused;
+    unblock_stopping();
+}
+
+// Opens the temporary file that is to replace `name`; 0 and the file, or -1
+// when the result is to be written in place. `old` is the file it replaces,
+// null for a new name.
+int begin_replacement(const std::string& name, const ReplacedFile* old, ResultFile& file) {
+    int slot = free_replacement();
+    if (slot == NoReplacement) return -1;
+    Replacement& r = replacements[slot];
+    if (!replacing_target(name, r.target)) return -1;
+    prepare_stopping();
+#ifdef _WIN32
+    int fd = make_temporary(r);
+#else
+    // Made private; the old file's bits are given to it once its owner is set.
+    int fd = make_temporary(r, old ? 0600 : 0666);
+#endif
+    if (fd < 0) return -1;
+    if (old && !keeps_owner_and_mode(fd, *old)) {
+        sys_close(fd);
+        discard_replacement(slot);
+        return -1;
+    }
+#ifdef _WIN32
+    r.replaced = old ? old->identity : FileIdentity{};
+    r.replaced_size = old ? old->size : 0;
+#else
+    r.replaced = old ? identity_of(*old) : FileIdentity{};
+    r.replaced_size = old ? static_cast<std::int64_t>(old->st_size) : 0;
+#endif
+    r.failed = false;
+    file.fd = fd;
+    file.replacement = slot;
+    return 0;
+}
+
 int write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         long written = sys_write(fd, bytes, size);
@@ -215,6 +574,13 @@ int write_all(int fd, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+// A result under its temporary name is told apart by the file it replaces.
+void register_being_written(const ResultFile& file, std::int64_t size) {
+    if (file.replacement != NoReplacement) return;
+    if (ResultBeingWritten* free_slot = result_being_written(-1))
+        *free_slot = ResultBeingWritten{file.fd, file_identity(file.fd), size};
 }
 
 }  // namespace
@@ -247,13 +613,27 @@ int open_input_file(const std::string& name, InputFile& file) {
         sys_close(fd);
         return NotRegularFile;
     }
-    file.fd = fd;
-    file.size = size;
-    file.taken = 0;
     // A station data file that is the means file being written (a link to
     // it) would give back whatever part of the means the write buffer has
     // flushed so far: it holds no records for this pass.
-    file.at_end = is_result_being_written(fd, size, identity);
+    bool in_writing = is_result_being_written(fd, size, identity) ||
+                         replacement_reached(fd, size, identity, Writing) != NoReplacement;
+    // One that is a result already written, not yet renamed into place (the
+    // report, in pass 2), reads the new result, as it would once in place.
+    int written = in_writing ? NoReplacement : replacement_reached(fd, size, identity, Waiting);
+    if (written != NoReplacement) {
+        sys_close(fd);
+        fd = sys_open_read(replacements[written].temporary.c_str());
+        if (fd < 0) return errno;
+        if (!is_regular_file(fd, size, identity)) {
+            sys_close(fd);
+            return NotRegularFile;
+        }
+    }
+    file.fd = fd;
+    file.size = size;
+    file.taken = 0;
+    file.at_end = in_writing;
     return 0;
 }
 
@@ -281,10 +661,34 @@ void close_input_file(InputFile& file) {
 }
 
 int create_result_file(const std::string& name, ResultFile& file, ResultReplacing replacing) {
-    file.fd = -1;
+    file = ResultFile{};
     bool truncate = replacing == ResultReplacing::TruncateAtOpen;
-    int fd = sys_open_write(name.c_str(), truncate);
-    if (fd < 0) return errno;
+    // Opened first as the run has always opened it, so that a result it
+    // cannot write fails in the same words; replaced only then.
+    int fd = sys_open_existing_write(name.c_str());
+    if (fd < 0) {
+        int error = errno;
+        if (error != ENOENT) return error;
+        if (begin_replacement(name, nullptr, file) == 0) {
+            register_being_written(file, 0);
+            return 0;
+        }
+        fd = sys_open_write(name.c_str(), truncate);
+        if (fd < 0) return errno;
+    } else {
+        ReplacedFile old;
+        if (replaceable_file(fd, old) && begin_replacement(name, &old, file) == 0) {
+            sys_close(fd);
+            register_being_written(file, 0);
+            return 0;
+        }
+        // Written through in place: emptied as the open would have emptied it.
+        int error = truncate && is_regular(fd) ? empty_file(fd) : 0;
+        if (error != 0) {
+            sys_close(fd);
+            return error;
+        }
+    }
 #ifndef _WIN32
     make_blocking(fd);
 #endif
@@ -292,8 +696,7 @@ int create_result_file(const std::string& name, ResultFile& file, ResultReplacin
     file.cut_at_close = !truncate;
     // A file written over in place holds its old bytes beyond the new ones
     // until it is cut: its size tells nothing of what has been written.
-    if (ResultBeingWritten* free_slot = result_being_written(-1))
-        *free_slot = ResultBeingWritten{fd, file_identity(fd), truncate ? 0 : -1};
+    register_being_written(file, truncate ? 0 : -1);
     return 0;
 }
 
@@ -301,15 +704,32 @@ std::size_t same_file_among(const std::string& name, const std::string* const* o
     // A name that reaches no file yet is none of them: the usual case costs
     // one look.
     FileIdentity identity = named_file_identity(name);
-    if (!identity.known) return count;
-    for (std::size_t i = 0; i < count; ++i)
-        if (same_file(identity, named_file_identity(*others[i]))) return i;
+    if (identity.known) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (same_file(identity, named_file_identity(*others[i]))) return i;
+        return count;
+    }
+#ifndef _WIN32
+    // A name that reaches no file yet may still be where another result
+    // that this run makes anew will be put, through links either way.
+    std::string target;
+    if (!replacing_target(name, target)) return count;
+    std::string place = resolved_place(target);
+    if (place.empty()) return count;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string other;
+        if (!named_file_identity(*others[i]).known && replacing_target(*others[i], other) &&
+            resolved_place(other) == place)
+            return i;
+    }
+#endif
     return count;
 }
 
 int write_result_file(ResultFile& file, const char* bytes, std::size_t size) {
     if (file.fd < 0) return EBADF;
     int error = write_all(file.fd, bytes, size);
+    if (error != 0 && file.replacement != NoReplacement) replacements[file.replacement].failed = true;
     ResultBeingWritten* result = result_being_written(file.fd);
     if (result && result->size >= 0) result->size = error == 0 ? result->size + static_cast<std::int64_t>(size) : -1;
     return error;
@@ -321,7 +741,42 @@ int close_result_file(ResultFile& file) {
     int cut = file.cut_at_close ? cut_at_written_end(file.fd) : 0;
     int result = sys_close(file.fd) == 0 ? 0 : errno;
     file.fd = -1;
-    return cut != 0 ? cut : result;
+    int error = cut != 0 ? cut : result;
+    if (file.replacement != NoReplacement) {
+        // A result not wholly written replaces nothing: the old file stays.
+        if (error != 0 || replacements[file.replacement].failed) {
+            discard_replacement(file.replacement);
+            file.replacement = NoReplacement;
+        } else {
+            replacements[file.replacement].state = Waiting;
+        }
+    }
+    return error;
+}
+
+void hold_stopping_signals() {
+#ifdef _WIN32
+    InterlockedExchange(&stopping_held, 1);
+#else
+    block_stopping(true);
+#endif
+}
+
+void release_stopping_signals() {
+#ifdef _WIN32
+    InterlockedExchange(&stopping_held, 0);
+#else
+    ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+#endif
+}
+
+int replace_result_file(int replacement) {
+    if (replacement == NoReplacement || replacements[replacement].state != Waiting) return 0;
+    Replacement& r = replacements[replacement];
+    int error = rename_over(r);
+    if (error != 0) remove_file(r.temporary);
+    r.state = Unused;
+    return error;
 }
 
 void prepare_console() {

@@ -25,6 +25,25 @@ void report_parameters_failure(const std::string& name, const ParametersOutcome&
                          parameters_failure_notes(name, buffer, outcome.maybe_joined));
 }
 
+// Every result renamed into place at once, the report first and the means
+// file last, with the stopping signals held back: a run stopped before
+// leaves the old flags beside the old means, never new flags beside them.
+bool put_results_in_place(const RunFileNames& names, const ResultOutcome& report, const MeansOutcome& means) {
+    const ResultOutcome* const finished[] = {&report, &means.table, &means.means};
+    const std::string* const finished_names[] = {&names.report, &names.table, &names.means};
+    int errors[std::size(finished)];
+    hold_stopping_signals();
+    for (std::size_t i = 0; i < std::size(finished); ++i) errors[i] = replace_result_file(finished[i]->replacement);
+    release_stopping_signals();
+    bool all_in_place = true;
+    for (std::size_t i = 0; i < std::size(finished); ++i) {
+        if (errors[i] == 0) continue;
+        report_result_failure(*finished_names[i], ResultOutcome{errors[i]});
+        all_in_place = false;
+    }
+    return all_in_place;
+}
+
 }  // namespace
 
 void prepare_working_storage(WorkingStorage& storage) {
@@ -90,6 +109,7 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
         report_result_failure(names.table, means.table);
         status = RunIncomplete;
     }
+    if (!put_results_in_place(names, report, means)) status = RunIncomplete;
     if (options.strict && status == RunCompleted && warnings_written() > 0) status = RunWithWarnings;
     return status;
 }

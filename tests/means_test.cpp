@@ -299,6 +299,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     if (x87_precision != 0) set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | x87_precision));
     ResultOutcome outcome = write_annual_means(parameters, table, "tabl.dat", "m_out.dat", storage, buffer).means;
     set_x87_control(control);
+    EXPECT_EQ(replace_result_file(outcome.replacement), 0);
     std::string means = read_text("m_out.dat");
     fs::current_path(previous);
     fs::remove_all(folder);

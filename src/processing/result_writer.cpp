@@ -101,5 +101,5 @@ ResultOutcome finish_result_file(ResultWriter& w) {
     flush(w);
     int close_error = close_result_file(w.file);
     if (w.error == 0) w.error = close_error;
-    return ResultOutcome{w.error, w.same_as};
+    return ResultOutcome{w.error, w.same_as, w.file.replacement};
 }

@@ -35,6 +35,7 @@ struct ResultWriter {
 struct ResultOutcome {
     int error = 0;  // 0 when every byte reached the file
     const std::string* same_as = nullptr;  // with SameAsOtherFile: the file it is
+    int replacement = NoReplacement;  // written whole under a temporary name, to be renamed into place
 };
 
 // Creates the file, truncating an existing one.
@@ -56,5 +57,6 @@ void put_integer_real_line(ResultWriter& writer, std::int32_t integer, double re
 // `count` such lines, the integers and reals taken in turn.
 void put_integer_real_lines(ResultWriter& writer, const std::int32_t* integers, const double* reals, int count);
 
-// Writes what is buffered and closes the file.
+// Writes what is buffered and closes the file. A result written under a
+// temporary name is renamed into place by replace_result_file.
 ResultOutcome finish_result_file(ResultWriter& writer);
