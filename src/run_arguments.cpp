@@ -33,7 +33,7 @@ constexpr CommandOption CommandOptions[] = {
      "-C DIR, --directory DIR, --directory=DIR", {"work in folder DIR, as if started there"}},
 };
 
-// The usage text fits a terminal of 80 columns.
+// The lines made from the options fit a terminal of 80 columns.
 constexpr std::size_t UsageWidth = 79;
 constexpr std::string_view UsageStart = "Usage: station_means ";
 constexpr std::string_view UsageAlternative = "       station_means ";
@@ -62,6 +62,8 @@ constexpr std::string_view UsageStatus =
     "complete but with warnings.\r\n"
     "Manual: man station_means (in the sources: man -l doc/station_means.1)\r\n";
 
+// The usage text and the version: shown apart, as the other way to start
+// the tool, and not in the list of options.
 bool runs_nothing(const CommandOption& option) {
     return option.kind == OptionKind::Usage || option.kind == OptionKind::Version;
 }

@@ -12,37 +12,14 @@
 
 namespace {
 
-const std::string ExpectedUsage =
-    "Usage: station_means [--table] [--strict] [--missing-from X]\r\n"
-    "                     [-C DIR | --directory=DIR]\r\n"
-    "       station_means --help | --version\r\n"
-    "Run it in a folder of station files, or name the folder with -C.\r\n"
-    "\r\n"
-    "Reads   info.dat       first year, last year, a carried value\r\n"
-    "        tabl.dat       the station list: code, two reals, an integer per station\r\n"
-    "        t<code>r.dat   per station: a year and 12 monthly values per record\r\n"
-    "Writes  info_out.dat   the period, then 1 (selected) or 0 per station\r\n"
-    "        m_out.dat      year and annual mean, for each selected station's\r\n"
-    "                       records in the period (magnitudes of 100 or more\r\n"
-    "                       are missing; the sum is divided by 12)\r\n"
-    "Lists each station data file on standard output; warnings about input\r\n"
-    "that is not used go to standard error.\r\n"
-    "\r\n"
-    "Options:\r\n"
-    "  --table              also write m_out.csv: entry,code,year,mean,valid_months,\r\n"
-    "                       valid_mean, one row per line of m_out.dat\r\n"
-    "  --strict             end with status 4 when a warning was written\r\n"
-    "  --missing-from X     magnitudes of X or more are missing, not of 100 or more\r\n"
-    "  -C DIR, --directory DIR, --directory=DIR\r\n"
-    "                       work in folder DIR, as if started there\r\n"
-    "\r\n"
-    "Exit status: 0 run complete; 1 info.dat unusable or a result file not fully\r\n"
-    "written; 2 an unknown option, a refused --missing-from, no folder after -C,\r\n"
-    "or a folder that cannot be entered; 3 out of memory; 4 with --strict,\r\n"
-    "complete but with warnings.\r\n"
-    "Manual: man station_means (in the sources: man -l doc/station_means.1)\r\n";
+// A file of the source tree, whole.
+std::string source_file(const std::string& name) {
+    std::ifstream in(std::string(STATION_MEANS_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-TEST(CommandLineTest, UsageTextIsMadeFromTheOptions) { EXPECT_EQ(usage_text(), ExpectedUsage); }
+// The usage text as it has always been, byte for byte.
+TEST(CommandLineTest, UsageTextIsMadeFromTheOptions) { EXPECT_EQ(usage_text(), source_file("tests/golden/usage.txt")); }
 
 struct CommandCase {
     const char* name;
@@ -126,11 +103,6 @@ TEST_P(CommandTest, ReadsAsTheOptionsSay) {
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, CommandTest, ::testing::ValuesIn(CommandCases),
                          [](const ::testing::TestParamInfo<CommandCase>& c) { return std::string(c.param.name); });
-
-std::string source_file(const std::string& name) {
-    std::ifstream in(std::string(STATION_MEANS_SOURCE_DIR) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The part of `text` from the line `heading` to the next line that begins
 // with `next`; empty when there is no such heading.
