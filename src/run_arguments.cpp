@@ -18,8 +18,10 @@
 namespace {
 
 // Every option of the command line, in the order the usage text lists them.
-// The usage text is made from this table and the command line read with it;
-// a test holds the README and the man page to name every spelling.
+// The usage text is made from this table and the command line read with it.
+// A new option is an entry here, a case of read_run_command's choice, and
+// its part in the README's Options and the man page's OPTIONS, which a test
+// holds to name every spelling.
 constexpr CommandOption CommandOptions[] = {
     {OptionKind::Usage, {"--help", "-h", "/?"}, "", false, "--help", "", {}},
     {OptionKind::Version, {"--version"}, "", false, "--version", "", {}},
