@@ -16,7 +16,7 @@ struct RunFileNames {
     std::string report = "info_out.dat";
     std::string station_list = "tabl.dat";
     std::string means = "m_out.dat";
-    std::string table = "m_out.csv";  // written only when the table is asked for
+    std::string table = "m_out.csv";  // the means table, written only when it is asked for
 };
 
 // What the command line asks of a run besides its files.
@@ -30,7 +30,7 @@ struct RunOptions {
 struct WorkingStorage {
     RunFileNames names;
     RunParameters parameters;
-    SelectionTable table;
+    SelectionTable selection;  // pass 1's flag for each station of the list
     WalkStorage walk;
     WriteBuffer result_buffer;
     WriteBuffer table_buffer;  // obtained only for a run that writes the table
@@ -48,6 +48,10 @@ std::unique_ptr<WorkingStorage> obtain_working_storage();
 
 // Fills freshly obtained storage; may throw std::bad_alloc.
 void prepare_working_storage(WorkingStorage& storage);
+
+// The one choice of code for the station files, made as a run starts: the
+// walks of the run's vector unit.
+void choose_station_walks(WalkStorage& walk);
 
 // Runs every phase in the current working folder; gives back the exit status.
 // May throw std::bad_alloc while the table's buffer is obtained, before any file.

@@ -18,6 +18,7 @@
 #include "processing/extended_math.h"
 #include "processing/means.h"
 #include "processing/text_form.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -290,6 +291,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     SelectionTable table;
     table.flags = {1};
     WalkStorage storage;
+    storage.walks = run_unit().station_walks;
     storage.list_buffer = make_read_buffer();
     storage.station_buffer = make_read_buffer();
     WriteBuffer buffer = make_write_buffer();

@@ -53,6 +53,18 @@ std::string record_with_missing(int year, int missing) {
 
 }  // namespace
 
+// The mean of the months counted comes from their sum, not from the mean
+// written beside it: one month of 12.00025 is a mean of 12.0002 (to six
+// digits), where twelve times the rounded mean would give 12.0003.
+TEST_F(OptionsTest, TableMeanOfTheMonthsCountedComesFromTheirSum) {
+    put("info.dat", "1990 1990 0\n");
+    put("tabl.dat", "A 0 0 0\n");
+    put("tAr.dat", "1990 12.00025 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n");
+    RunResult result = run("--table");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(file("m_out.csv"), "entry,code,year,mean,valid_months,valid_mean\r\n1,A,1990,1.00002,1,12.0002\r\n");
+}
+
 // One row per means line, in their order: the entry of the station (a code
 // listed twice has its block twice, under each entry), codes with a comma or
 // a quote quoted, the months counted from 0 to 12, and the mean of the

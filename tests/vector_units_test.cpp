@@ -76,6 +76,36 @@ TEST(VectorUnits, TheBuildHoldsItsPlatformsUnits) {
     EXPECT_EQ(held_unit("none"), nullptr);
 }
 
+// Every comparison below switches the run's unit: a switch that did
+// nothing would hold the widest unit to itself.
+TEST(VectorUnits, TheRunTakesTheUnitItIsGiven) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        EXPECT_EQ(&run_unit(), &unit) << unit.label;
+    }
+    use_unit_for_run(widest_unit_here());
+}
+
+// A run walks its station files with its unit's walks, whichever unit it
+// was given.
+TEST(VectorUnits, TheRunWalksStationFilesWithItsUnit) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        WalkStorage walk;
+        choose_station_walks(walk);
+        EXPECT_EQ(walk.walks.count_year_records, unit.station_walks.count_year_records) << unit.label;
+        EXPECT_EQ(walk.walks.take_year_records, unit.station_walks.take_year_records) << unit.label;
+        // Each entry holds its own unit's walks, not the reference's.
+        if (&unit != &words_unit()) {
+            EXPECT_NE(unit.station_walks.count_year_records, words_unit().station_walks.count_year_records)
+                << unit.label;
+        }
+    }
+    use_unit_for_run(widest_unit_here());
+}
+
 class UnitTest : public ::testing::TestWithParam<const VectorUnit*> {
 protected:
     const VectorUnit& unit() const { return *GetParam(); }
@@ -170,20 +200,18 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     ReadBuffer buffer = make_read_buffer(buffer_size);
     std::string out;
     TokenReader pass1 = open_token_reader_on_text(text, buffer);
-    RecordRun seen;
-    for (;;) {
-        add_records(seen, skip_year_records(pass1, 1, 0));
-        std::int32_t year = 0;
-        if (!read_record_year(pass1, year)) break;
-        add_records(seen, RecordRun{1, year, year});
-    }
+    YearWalk walk1;
+    run_unit().station_walks.count_year_records(pass1, walk1);
+    const RecordRun& seen = walk1.seen;
     out += "pass 1: " + std::to_string(seen.count) + " " + std::to_string(seen.first) + " " +
-           std::to_string(seen.last) + "\n";
+           std::to_string(seen.last) + " " + std::to_string(seen.maybe_out_of_step) + " " +
+           std::to_string(walk1.stopped) + "\n";
     TokenReader pass2 = open_token_reader_on_text(text, buffer);
     std::int32_t years[8];
     double months[8][MonthsPerYear];
-    for (;;) {
-        int taken = take_year_records(pass2, low, high, years, months, 8);
+    YearWalk walk2;
+    while (!walk2.ended) {
+        int taken = run_unit().station_walks.take_year_records(pass2, low, high, !seen.maybe_out_of_step, years, months, 8, walk2);
         for (int k = 0; k < taken; ++k) {
             out += std::to_string(years[k]);
             for (double month : months[k]) {
@@ -193,14 +221,8 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
             }
             out += "\n";
         }
-        if (taken == 8) continue;
-        std::int32_t year = 0;
-        if (!read_int(pass2, year)) break;
-        double record[MonthsPerYear];
-        bool read = low <= year && year <= high ? read_months(pass2, record) : skip_months(pass2);
-        if (!read) break;
-        out += "one by one " + std::to_string(year) + "\n";
     }
+    out += "pass 2: " + std::to_string(walk2.seen.count) + " " + std::to_string(walk2.stopped) + "\n";
     out += "ended at mark " + std::to_string(pass2.ended_at_mark) + "\n";
     return out;
 }

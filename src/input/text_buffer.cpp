@@ -140,7 +140,7 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     // A carriage return that ended the piece before joins what follows only
     // when the text goes on with a byte that is not whitespace, or with more.
     if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
-    char* joining = run_unit().first_joining_return(first, last, at_mark);
+    char* joining = r.first_joining_return(first, last, at_mark);
     if (at_mark) {
         r.text_done = r.ended_at_mark = true;
         r.text_after_mark = may_hold_text_after(r, last, first + n);
@@ -262,6 +262,7 @@ ReadBuffer make_read_buffer(std::size_t size) {
 
 TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
     TokenReader r;
+    r.first_joining_return = &unit_first_joining_return<BaselineUnit>;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
     r.counted_to = r.pos = r.end = r.buffer;
@@ -272,6 +273,7 @@ TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
 
 TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer) {
     TokenReader r;
+    r.first_joining_return = &unit_first_joining_return<BaselineUnit>;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
     r.counted_to = r.pos = r.end = r.buffer;

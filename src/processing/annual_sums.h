@@ -5,7 +5,7 @@
 #pragma once
 
 #include "input/records.h"
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 // What the sums of a group of records are told: which months are missing,
 // and which months to mark for the check of the values the threshold

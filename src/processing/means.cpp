@@ -12,10 +12,6 @@
 
 namespace {
 
-bool in_period(const RunParameters& parameters, std::int32_t year) {
-    return parameters.period_start <= year && year <= parameters.period_end;
-}
-
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 64;
 
@@ -49,34 +45,22 @@ void put_held_means(MeansOutput& out, PeriodRecords& held, MisjudgedCheck& check
 }
 
 // Only the months of records inside the period are converted; the others are
-// checked for form, so the walk ends exactly where pass 1's did. Records in
-// the period are written in their order. Gives back how many lines were
-// written.
-std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, MeansOutput& means,
-                                 MisjudgedCheck& check) {
+// checked for form, so the walk ends exactly where pass 1's did, or, for a
+// station whose years pass 1 found never to go back, at the first year past
+// the period, after which no record can lie in it. Records in the period
+// are written in their order. Gives back how many lines were written.
+std::int64_t write_station_means(const RunParameters& parameters, const StationWalks& walks, TokenReader& station,
+                                 bool years_in_order, MeansOutput& means, MisjudgedCheck& check) {
     std::int64_t lines = 0;
     PeriodRecords held;
-    std::int32_t year = 0;
-    for (;;) {
-        // Runs of plain records, those of the period converted as they go.
-        int taken = take_year_records(station, parameters.period_start, parameters.period_end,
-                                      held.years + held.count, held.months + held.count, HeldRecords - held.count);
+    YearWalk walk;
+    while (!walk.ended) {
+        int taken = walks.take_year_records(station, parameters.period_start, parameters.period_end, years_in_order,
+                                      held.years + held.count, held.months + held.count, HeldRecords - held.count,
+                                      walk);
         held.count += taken;
         lines += taken;
-        if (held.count == HeldRecords) {
-            put_held_means(means, held, check);
-            continue;
-        }
-        // The record the run stopped at, read one by one.
-        if (!read_int(station, year)) break;
-        if (in_period(parameters, year)) {
-            if (!read_months(station, held.months[held.count])) break;
-            held.years[held.count++] = year;
-            ++lines;
-            if (held.count == HeldRecords) put_held_means(means, held, check);
-        } else if (!skip_months(station)) {
-            break;
-        }
+        if (held.count == HeldRecords) put_held_means(means, held, check);
     }
     put_held_means(means, held, check);
     return lines;
@@ -136,7 +120,9 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
         MisjudgedCheck check = begin_misjudged_check(missing_from.threshold, judged);
         if (selected) {
             if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
-            lines = write_station_means(parameters, station, out, check);
+            bool years_in_order =
+                station_index < table.years_in_order.size() && table.years_in_order[station_index];
+            lines = write_station_means(parameters, storage.walks, station, years_in_order, out, check);
             judged = check.rule.judged;
         }
         close_token_reader(station);

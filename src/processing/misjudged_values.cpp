@@ -44,7 +44,7 @@ MisjudgedValues find_misjudged_values(TokenReader& reader, const RunParameters& 
             break;
         // Records outside the period are only checked for form, as the walk
         // does: in runs, then one by one where a run stops.
-        skip_year_records(reader, parameters.period_start, parameters.period_end);
+        pass_records_outside(reader, parameters.period_start, parameters.period_end);
         std::int32_t year = 0;
         if (!read_int(reader, year)) break;
         if (year < parameters.period_start || year > parameters.period_end) {

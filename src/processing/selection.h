@@ -24,9 +24,12 @@ struct RecordYears {
     std::int32_t latest_last = 0;
 };
 
-// One flag per station entry, in list order: 1 selected, 0 not.
+// One flag per station entry, in list order: 1 selected, 0 not; and
+// whether the station's years were found never to go back, so that pass 2
+// can end its walk at the first year past the period.
 struct SelectionTable {
     std::vector<std::int32_t> flags;
+    std::vector<bool> years_in_order;
     RecordYears years;  // told when no station is selected
 };
 
@@ -36,6 +39,9 @@ bool nothing_selected(const SelectionTable& table);
 // The buffers a walk over the station list borrows from the run: the code of
 // the entry read last, its data file name, and the bytes of the two open files.
 struct WalkStorage {
+    // The walks over a station file of the run's unit, which the run sets;
+    // the plain-word ones until it does.
+    StationWalks walks = unit_station_walks<UnitName::Words>();
     StationEntry entry;
     std::string station_file;
     std::string row_start;  // with the means table: "ENTRY,CODE," of the station
