@@ -2,6 +2,8 @@
 // which must never start a run that overwrites the result files.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,27 @@ struct RunCommand {
 };
 
 RunCommand read_run_command(int argc, const char* const* argv);
+
+// What an option asks for.
+enum class OptionKind { Usage, Version, Table, Strict, MissingFrom, Folder };
+
+// One option: how it is written on the command line, and how the usage text
+// shows it.
+struct CommandOption {
+    OptionKind kind;
+    std::array<std::string_view, 3> spellings;  // each a whole argument; the rest empty
+    std::string_view assigned;  // the start of the one-argument form "--option=VALUE", or empty
+    bool takes_value;           // a spelling takes the argument after it as its value
+    std::string_view synopsis;  // in the usage line
+    std::string_view forms;     // in the list of options, empty for one that runs nothing
+    std::array<std::string_view, 3> help;  // its help in the list, in pieces joined as they stand
+};
+
+// Every option, in the order the usage text lists them.
+std::span<const CommandOption> command_options();
+
+// The usage text, made from the options.
+std::string usage_text();
 
 // Both on standard output, each line ended by CR LF like every line of the tool.
 void write_usage();

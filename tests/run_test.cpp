@@ -170,9 +170,7 @@ TEST_F(RunTest, UsageAndVersionTouchNoFile) {
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.errors, "");
         if (c.usage) {
-            EXPECT_EQ(result.console.rfind("Usage: station_means", 0), 0u) << result.console;
-            EXPECT_NE(result.console.find("Exit status"), std::string::npos);
-            EXPECT_TRUE(ends_every_line_in_crlf(result.console));
+            EXPECT_EQ(result.console, read_file(RunFolder{STATION_MEANS_GOLDEN}, "usage.txt"));
         } else {
             EXPECT_EQ(result.console, version_lines());
         }

@@ -1,8 +1,11 @@
 // The rows of the means table, formed in pass 2 from the means lines.
 #include "processing/means_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <string_view>
 
 #include "processing/text_form.h"
@@ -13,8 +16,6 @@
 
 namespace {
 
-constexpr std::string_view TableHeader = "entry,code,year,mean,valid_months,valid_mean";
-
 // The text of a means line without its line end: "YEAR MEAN".
 constexpr std::size_t LineTextSize = IntegerTextSize + 1 + RealTextSize;
 
@@ -22,9 +23,33 @@ constexpr std::size_t LineTextSize = IntegerTextSize + 1 + RealTextSize;
 // longer, and every text they come from and go to has that much room past it.
 constexpr std::size_t CopyBytes = 16;
 
-// A row after its start: "YEAR,MEAN,MONTHS,VALID_MEAN" and the line end,
-// with room for the copies past its end.
-constexpr std::size_t RowRestSize = LineTextSize + 1 + 2 + 1 + RealTextSize + 2 + CopyBytes;
+constexpr std::size_t decimal_digits(int value) { return value < 10 ? 1 : 1 + decimal_digits(value / 10); }
+
+// The columns that a header line names.
+constexpr std::size_t column_count(std::string_view header) {
+    return 1 + static_cast<std::size_t>(std::count(header.begin(), header.end(), ','));
+}
+
+// The widest text of each field of a row after its start "ENTRY,CODE,":
+// year, mean, months counted and their mean.
+constexpr std::size_t RowRestFieldSizes[] = {IntegerTextSize, RealTextSize, decimal_digits(MonthsPerYear),
+                                             RealTextSize};
+static_assert(std::size(RowRestFieldSizes) + 2 == column_count(TableHeader),
+              "a column of the table without the size of its text");
+
+// The widest row after its start: the fields, a comma between each, the line end.
+constexpr std::size_t RowRestTextSize =
+    std::accumulate(std::begin(RowRestFieldSizes), std::end(RowRestFieldSizes), std::size_t{0}) +
+    (std::size(RowRestFieldSizes) - 1) + (sizeof(ResultLineEnd) - 1);
+// The year and mean of a row are the means line's text, its space made a comma.
+static_assert(LineTextSize == RowRestFieldSizes[0] + 1 + RowRestFieldSizes[1]);
+
+// Whether a buffer of `size` bytes, holding texts of `widest` bytes at most,
+// has the room that a copy of CopyBytes from or into any of them needs.
+constexpr bool has_copy_room(std::size_t size, std::size_t widest) { return size >= widest + CopyBytes; }
+
+// A row after its start, with room for the copies past its end.
+constexpr std::size_t RowRestSize = RowRestTextSize + CopyBytes;
 
 // Lines of four at a time, with room for the copies past the last.
 constexpr std::size_t LinesSize = IntegerReal4TextSize + CopyBytes;
@@ -110,7 +135,7 @@ struct RowStart {
 void put_row(ResultWriter& w, RowStart& start, const char* line, std::size_t size, double mean, double sum,
              const double (&months)[MonthsPerYear], double threshold) {
     // Formed in the buffer itself where it has room for the longest row.
-    if (start.short_text && w.buffer_size - w.used >= CopyBytes + RowRestSize) {
+    if (start.short_text && has_copy_room(w.buffer_size - w.used, CopyBytes + RowRestTextSize)) {
         char* out = w.buffer + w.used;
         std::memcpy(out, start.padded, CopyBytes);
         char* end = put_row_rest(line, size, mean, sum, months, threshold, out + start.text.size());
@@ -119,6 +144,7 @@ void put_row(ResultWriter& w, RowStart& start, const char* line, std::size_t siz
     }
     put_bytes(w, start.text.data(), start.text.size());
     char rest[RowRestSize];
+    static_assert(has_copy_room(sizeof(rest), RowRestTextSize));
     char* end = put_row_rest(line, size, mean, sum, months, threshold, rest);
     put_bytes(w, rest, static_cast<std::size_t>(end - rest));
 }
@@ -163,6 +189,7 @@ void put_means_and_rows(ResultWriter& means_file, ResultWriter& table, const std
     start.short_text = start_text.size() <= CopyBytes;
     if (start.short_text) std::memcpy(start.padded, start_text.data(), start_text.size());
     char lines[LinesSize];
+    static_assert(has_copy_room(sizeof(lines), IntegerReal4TextSize));
     int i = 0;
     // Four lines at a time, as the means file has them written without a table.
     for (; i + 4 <= count; i += 4) {

@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "input/records.h"
 #include "processing/result_writer.h"
 
-// The names of the columns, the table's first line.
+// The names of the columns, the table's first line: the usage text names
+// them too.
+inline constexpr std::string_view TableHeader = "entry,code,year,mean,valid_months,valid_mean";
+
 void put_table_header(ResultWriter& table);
 
 // "ENTRY,CODE," that begins each row of a station: its entry counted from 1,
