@@ -97,10 +97,10 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
 
     // The table never overwrites one of the run's other files.
     const std::string* const table_apart[] = {&names.parameters, &names.station_list, &names.report, &names.means};
-    MeansTableRequest table_request;
-    if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
-    MeansOutcome means = write_annual_means(storage.parameters, storage.selection, names.station_list, names.means,
-                                            storage.walk, storage.result_buffer, table_request, options.missing_from);
+    MeansFiles means_files{names.station_list, names.means, names.report, storage.result_buffer};
+    if (options.table) means_files.table = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
+    MeansOutcome means = write_annual_means({storage.parameters, storage.selection, options.missing_from}, means_files,
+                                            storage.walk);
     if (means.means.error != 0) {
         report_result_failure(names.means, means.means);
         status = RunIncomplete;

@@ -290,6 +290,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     write_text("tAr.dat", station_text);
     SelectionTable table;
     table.flags = {1};
+    table.code_hashes = {station_code_hash("A")};
     WalkStorage storage;
     storage.walks = run_unit().station_walks;
     storage.list_buffer = make_read_buffer();
@@ -297,7 +298,10 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     WriteBuffer buffer = make_write_buffer();
     unsigned short control = x87_control();
     if (x87_precision != 0) set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | x87_precision));
-    ResultOutcome outcome = write_annual_means(parameters, table, "tabl.dat", "m_out.dat", storage, buffer).means;
+    const std::string list = "tabl.dat", means_name = "m_out.dat", report = "info_out.dat";
+    MissingFrom missing_from;
+    ResultOutcome outcome =
+        write_annual_means({parameters, table, missing_from}, {list, means_name, report, buffer}, storage).means;
     set_x87_control(control);
     EXPECT_EQ(replace_result_file(outcome.replacement), 0);
     std::string means = read_text("m_out.dat");

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/records.h"
@@ -30,8 +31,29 @@ struct RecordYears {
 struct SelectionTable {
     std::vector<std::int32_t> flags;
     std::vector<bool> years_in_order;
+    // A hash of each entry's code, so that pass 2 can tell a list changed
+    // since without keeping the codes, whatever their length.
+    std::vector<std::uint64_t> code_hashes;
     RecordYears years;  // told when no station is selected
 };
+
+// The hash of a station code that pass 1 keeps for its entry.
+std::uint64_t station_code_hash(std::string_view code);
+
+// Pass 2's reading of the station list held to pass 1's: how many entries
+// it has read, and whether it has found one that pass 1 did not read.
+struct ListCheck {
+    std::size_t entries = 0;
+    bool changed = false;
+};
+
+// Counts an entry read again; true once only, at the first entry whose code
+// is not the one pass 1 read there.
+bool entry_changed(ListCheck& check, const SelectionTable& table, std::string_view code);
+
+// True when the list read again, no entry of it found changed, holds more or
+// fewer entries than pass 1 read.
+bool entry_count_changed(const ListCheck& check, const SelectionTable& table);
 
 // Whether a station list of at least one entry selected none of them.
 bool nothing_selected(const SelectionTable& table);
