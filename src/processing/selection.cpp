@@ -93,24 +93,6 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
     return table.flags.size();
 }
 
-// FNV-1a over the code's bytes: cheap beside the opening of a station file,
-// and a change of code that it misses is one in 2^64.
-std::uint64_t station_code_hash(std::string_view code) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (char c : code) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3u;
-    }
-    return hash;
-}
-
-bool entry_changed(ListCheck& check, const SelectionTable& table, std::string_view code) {
-    std::size_t index = check.entries++;
-    if (check.changed || index >= table.code_hashes.size()) return false;
-    check.changed = table.code_hashes[index] != station_code_hash(code);
-    return check.changed;
-}
-
 bool entry_count_changed(const ListCheck& check, const SelectionTable& table) {
     return !check.changed && check.entries != table.code_hashes.size();
 }
