@@ -499,6 +499,9 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
                              std::to_string(rp.period_start) + " to " + std::to_string(rp.period_end) +
                              " of info.dat" + reach);
     }
+    // The station list is a plain file of the fuzz input, and no station data
+    // file is ever named tabl.dat, so it reads the same in both passes: never
+    // the warning for a station list changed during the run.
     e.warnings.insert(e.warnings.end(), pass_2_warnings.begin(), pass_2_warnings.end());
     return e;
 }

@@ -49,6 +49,7 @@ bool put_results_in_place(const RunFileNames& names, const ResultOutcome& report
 void prepare_working_storage(WorkingStorage& storage) {
     storage.selection.flags.reserve(MaxStations);
     storage.selection.years_in_order.reserve(MaxStations);
+    storage.selection.code_hashes.reserve(MaxStations);
     storage.walk.entry.code.reserve(16);
     storage.walk.station_file.reserve(32);
     storage.walk.list_buffer = make_read_buffer();
@@ -97,10 +98,10 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
 
     // The table never overwrites one of the run's other files.
     const std::string* const table_apart[] = {&names.parameters, &names.station_list, &names.report, &names.means};
-    MeansTableRequest table_request;
-    if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
-    MeansOutcome means = write_annual_means(storage.parameters, storage.selection, names.station_list, names.means,
-                                            storage.walk, storage.result_buffer, table_request, options.missing_from);
+    MeansFiles means_files{names.station_list, names.means, names.report, storage.result_buffer};
+    if (options.table) means_files.table = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
+    MeansOutcome means = write_annual_means({storage.parameters, storage.selection, options.missing_from}, means_files,
+                                            storage.walk);
     if (means.means.error != 0) {
         report_result_failure(names.means, means.means);
         status = RunIncomplete;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "double_rounding.h"
 #include "processing/annual_sums.h"
@@ -290,6 +291,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     write_text("tAr.dat", station_text);
     SelectionTable table;
     table.flags = {1};
+    table.code_hashes = {station_code_hash("A")};
     WalkStorage storage;
     storage.walks = run_unit().station_walks;
     storage.list_buffer = make_read_buffer();
@@ -297,7 +299,10 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     WriteBuffer buffer = make_write_buffer();
     unsigned short control = x87_control();
     if (x87_precision != 0) set_x87_control(static_cast<unsigned short>((control & ~PrecisionBits) | x87_precision));
-    ResultOutcome outcome = write_annual_means(parameters, table, "tabl.dat", "m_out.dat", storage, buffer).means;
+    const std::string list = "tabl.dat", means_name = "m_out.dat", report = "info_out.dat";
+    MissingFrom missing_from;
+    ResultOutcome outcome =
+        write_annual_means({parameters, table, missing_from}, {list, means_name, report, buffer}, storage).means;
     set_x87_control(control);
     EXPECT_EQ(replace_result_file(outcome.replacement), 0);
     std::string means = read_text("m_out.dat");
@@ -354,6 +359,50 @@ TEST(MeansFile, EveryRecordOfThePeriodIsItsOwnAnnualMean) {
         }
         SCOPED_TRACE(std::to_string(count) + " records in the period");
         EXPECT_EQ(means_file_of(text, RunParameters{1900, 1999, 0}), expected);
+    }
+}
+
+// Pass 2's reading of the station list held to pass 1's: a change of code is
+// named at its first entry, once; a change of the number of entries alone at
+// the end; an unchanged list never.
+struct ListChangeCase {
+    const char* name;
+    std::vector<std::string> first;   // the codes pass 1 read
+    std::vector<std::string> second;  // the codes pass 2 reads
+    int changed_entry;                // counted from 0; -1 for none
+    bool count_changed;
+};
+
+TEST(StationListReadAgain, IsNamedWhereItFirstDiffers) {
+    const ListChangeCase cases[] = {
+        {"unchanged", {"A", "B", "C"}, {"A", "B", "C"}, -1, false},
+        {"both empty", {}, {}, -1, false},
+        {"one code changed", {"A", "B", "C"}, {"A", "X", "C"}, 1, false},
+        {"every later code changed too", {"A", "B", "C"}, {"A", "X", "Y"}, 1, false},
+        {"a code cut short", {"AB"}, {"A"}, 0, false},
+        {"a code made longer", {"A"}, {"AB"}, 0, false},
+        {"the same codes in another order", {"A", "B"}, {"B", "A"}, 0, false},
+        {"fewer entries", {"A", "B"}, {"A"}, -1, true},
+        {"none left", {"A"}, {}, -1, true},
+        {"more entries", {"A"}, {"A", "B"}, -1, true},
+        {"entries where pass 1 read none", {}, {"A"}, -1, true},
+        {"a code changed, then fewer entries", {"A", "B", "C"}, {"X"}, 0, false},
+        {"a code changed, then more entries", {"A"}, {"X", "B"}, 0, false},
+    };
+    for (const ListChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionTable table;
+        for (const std::string& code : c.first) table.code_hashes.push_back(station_code_hash(code));
+        ListCheck check;
+        int changed_entry = -1;
+        for (std::size_t k = 0; k < c.second.size(); ++k) {
+            if (!entry_changed(check, table, c.second[k])) continue;
+            EXPECT_EQ(changed_entry, -1) << "named twice";
+            changed_entry = static_cast<int>(k);
+        }
+        EXPECT_EQ(changed_entry, c.changed_entry);
+        EXPECT_EQ(entry_count_changed(check, table), c.count_changed);
+        EXPECT_EQ(check.entries, c.second.size());
     }
 }
 

@@ -82,62 +82,141 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
     finish_warning(line);
 }
 
+// "tabl.dat: its station list changed during the run: " to begin with.
+void begin_list_changed(WarningLine& line, const std::string& list_name) {
+    begin_warning(line);
+    put_file_name(line, list_name);
+    put_text(line, ": its station list changed during the run: ");
+}
+
+void end_list_changed(WarningLine& line, const MeansFiles& files) {
+    put_text(line, ", so ");
+    put_text(line, files.means);
+    put_text(line, " may not match ");
+    put_text(line, files.report);
+    finish_warning(line);
+}
+
+// The list read again names another station at an entry than pass 1 read
+// there, as when it was rewritten or is the report just written.
+void warn_entry_changed(const MeansFiles& files, std::size_t station_index, const std::string& code) {
+    WarningLine line;
+    begin_list_changed(line, files.list);
+    put_text(line, "entry ");
+    put_number(line, static_cast<std::int64_t>(station_index) + 1);
+    put_text(line, " now names station ");
+    put_shown_bytes(line, code, TokenShownBytes);
+    put_text(line, ", not the one it named when the stations were selected");
+    end_list_changed(line, files);
+}
+
+void warn_entry_count_changed(const MeansFiles& files, const ListCheck& check, const SelectionTable& selection) {
+    WarningLine line;
+    begin_list_changed(line, files.list);
+    put_text(line, "it now holds ");
+    put_number(line, static_cast<std::int64_t>(check.entries));
+    put_text(line, check.entries == 1 ? " entry" : " entries");
+    put_text(line, ", not the ");
+    put_number(line, static_cast<std::int64_t>(selection.code_hashes.size()));
+    put_text(line, " it held when the stations were selected");
+    end_list_changed(line, files);
+}
+
+// The results of pass 2: the means file, and the table when one is asked for.
+struct MeansResults {
+    ResultWriter means;
+    ResultWriter rows;
+    bool table = false;
+};
+
+// Opens the results. The means file is created before the station list is
+// read, so it exists after every run; the table with it, once the means file
+// is there to be told apart.
+void open_means_results(const MeansFiles& files, MeansResults& results) {
+    results.means = begin_result_file(files.means, files.buffer);
+    const MeansTableRequest& table_request = files.table;
+    if (table_request.name) {
+        results.table = true;
+        results.rows = begin_result_file_apart(*table_request.name, *table_request.buffer, table_request.apart,
+                                       table_request.apart_count);
+        put_table_header(results.rows);
+    }
+}
+
+MeansOutcome finish_means_results(MeansResults& results) {
+    MeansOutcome outcome;
+    outcome.means = finish_result_file(results.means);
+    if (results.table) outcome.table = finish_result_file(results.rows);
+    return outcome;
+}
+
+// Where the walk over the list stands: the entry read last, counted from 0;
+// the value last judged sound, carried from file to file, since most station
+// lists write one code in every file; and the list held to pass 1's.
+struct ListWalk {
+    std::size_t station_index = 0;
+    double judged = std::numeric_limits<double>::quiet_NaN();
+    ListCheck check;
+};
+
+// Reads one station of the list: its data file is opened whether the station
+// is selected or not, since the run's file events are fixed, every station
+// data file opened and closed once in each pass, so a run touches the same
+// files in the same order as the runs before it. A selected station's means
+// and rows are written, then its warnings given.
+void read_one_station(const MeansPass& pass, const MeansFiles& files, WalkStorage& storage, MeansOutput& out,
+                      ListWalk& walk) {
+    std::size_t station_index = walk.station_index;
+    const SelectionTable& table = pass.selection;
+    station_file_name(storage.entry.code, storage.station_file);
+    TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
+    bool selected = station_index < table.flags.size() && table.flags[station_index] == 1;
+    std::int64_t lines = 0;
+    MisjudgedCheck check = begin_misjudged_check(pass.missing_from.threshold, walk.judged);
+    if (selected) {
+        if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
+        bool years_in_order = station_index < table.years_in_order.size() && table.years_in_order[station_index];
+        lines = write_station_means(pass.parameters, storage.walks, station, years_in_order, out, check);
+        walk.judged = check.rule.judged;
+    }
+    close_token_reader(station);
+    if (selected) {
+        // The file is read again only when the check flagged it.
+        warn_misjudged_values(storage.station_file, storage.station_buffer, pass.parameters, pass.missing_from,
+                              check);
+        // An empty period has been named once already, for every station.
+        if (lines == 0 && !period_is_empty(pass.parameters))
+            warn_no_record_in_period(storage.station_file, station_index, pass.parameters, files.means);
+    }
+}
+
+// Walks the station list again, station by station; a list that is not the
+// one pass 1 read is named once, at its first entry that differs, or at its
+// end when only the number of entries does.
+void walk_station_list(const MeansPass& pass, const MeansFiles& files, WalkStorage& storage, MeansOutput& out) {
+    TokenReader list = open_token_reader(files.list, storage.list_buffer);
+    ListWalk walk;
+    while (read_station_entry(list, storage.entry)) {
+        if (entry_changed(walk.check, pass.selection, storage.entry.code))
+            warn_entry_changed(files, walk.station_index, storage.entry.code);
+        read_one_station(pass, files, storage, out, walk);
+        ++walk.station_index;
+    }
+    close_token_reader(list);
+    if (entry_count_changed(walk.check, pass.selection)) warn_entry_count_changed(files, walk.check, pass.selection);
+}
+
 }  // namespace
 
 double annual_mean(const double (&months)[MonthsPerYear], double threshold) {
     return extended_mean_scale(annual_sum(months, threshold));
 }
 
-MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
-                                const std::string& list_name, const std::string& means_name, WalkStorage& storage,
-                                WriteBuffer& buffer, const MeansTableRequest& table_request,
-                                const MissingFrom& missing_from) {
+MeansOutcome write_annual_means(const MeansPass& pass, const MeansFiles& files, WalkStorage& storage) {
     prepare_extended_precision();
-    // Created before the station list is read, so it exists after every run;
-    // the table with it, once the means file is there to be told apart.
-    ResultWriter means = begin_result_file(means_name, buffer);
-    ResultWriter rows;
-    if (table_request.name) {
-        rows = begin_result_file_apart(*table_request.name, *table_request.buffer, table_request.apart,
-                                       table_request.apart_count);
-        put_table_header(rows);
-    }
-    MeansOutput out{means, table_request.name ? &rows : nullptr, storage.row_start};
-    TokenReader list = open_token_reader(list_name, storage.list_buffer);
-    std::size_t station_index = 0;
-    // The value last judged sound, carried from file to file: most station
-    // lists write one code in every file.
-    double judged = std::numeric_limits<double>::quiet_NaN();
-    while (read_station_entry(list, storage.entry)) {
-        station_file_name(storage.entry.code, storage.station_file);
-        // Opened whether the station is selected or not: the run's file
-        // events are fixed, every station data file opened and closed once in
-        // each pass, so a run touches the same files in the same order as
-        // the runs before it.
-        TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
-        bool selected = station_index < table.flags.size() && table.flags[station_index] == 1;
-        std::int64_t lines = 0;
-        MisjudgedCheck check = begin_misjudged_check(missing_from.threshold, judged);
-        if (selected) {
-            if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
-            bool years_in_order =
-                station_index < table.years_in_order.size() && table.years_in_order[station_index];
-            lines = write_station_means(parameters, storage.walks, station, years_in_order, out, check);
-            judged = check.rule.judged;
-        }
-        close_token_reader(station);
-        if (selected) {
-            // The file is read again only when the check flagged it.
-            warn_misjudged_values(storage.station_file, storage.station_buffer, parameters, missing_from, check);
-            // An empty period has been named once already, for every station.
-            if (lines == 0 && !period_is_empty(parameters))
-                warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
-        }
-        ++station_index;
-    }
-    close_token_reader(list);
-    MeansOutcome outcome;
-    outcome.means = finish_result_file(means);
-    if (out.table) outcome.table = finish_result_file(rows);
-    return outcome;
+    MeansResults results;
+    open_means_results(files, results);
+    MeansOutput out{results.means, results.table ? &results.rows : nullptr, storage.row_start};
+    walk_station_list(pass, files, storage, out);
+    return finish_means_results(results);
 }

@@ -43,10 +43,25 @@ struct MeansOutcome {
     ResultOutcome table;
 };
 
+// What pass 2 works from: the period, pass 1's table and the threshold.
+struct MeansPass {
+    const RunParameters& parameters;
+    const SelectionTable& selection;
+    const MissingFrom& missing_from;
+};
+
+// The files of pass 2: the station list it walks again, the means file and
+// its buffer, the report the means must match, and the table when one is
+// asked for.
+struct MeansFiles {
+    const std::string& list;
+    const std::string& means;
+    const std::string& report;
+    WriteBuffer& buffer;
+    MeansTableRequest table = {};
+};
+
 // Walks the station list again and writes one means line per record in the
 // period of every station whose flag is 1, and its row of the table when
 // one is asked for.
-MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
-                                const std::string& list_name, const std::string& means_name, WalkStorage& storage,
-                                WriteBuffer& buffer, const MeansTableRequest& table_request = {},
-                                const MissingFrom& missing_from = {});
+MeansOutcome write_annual_means(const MeansPass& pass, const MeansFiles& files, WalkStorage& storage);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/records.h"
@@ -30,8 +32,64 @@ struct RecordYears {
 struct SelectionTable {
     std::vector<std::int32_t> flags;
     std::vector<bool> years_in_order;
+    // A hash of each entry's code, so that pass 2 can tell a list changed
+    // since without keeping the codes, whatever their length.
+    std::vector<std::uint64_t> code_hashes;
     RecordYears years;  // told when no station is selected
 };
+
+// The bytes of a piece of a code of at most 8 bytes as one word, each byte
+// in it: the first and last four, or the first, middle and last byte.
+inline std::uint64_t code_word(const char* bytes, std::size_t size) {
+    if (size >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, bytes + size - 4, 4);
+        return low | (std::uint64_t{high} << 32);
+    }
+    if (size == 0) return 0;
+    return std::uint64_t{static_cast<unsigned char>(bytes[0])} |
+           std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16;
+}
+
+// The hash of a station code that pass 1 keeps for its entry, 8 bytes at a
+// time: the codes of a list of 20,000 stations are hashed in each pass, and
+// a changed code it misses is about one in 2^64. Only compared within a run,
+// so the byte order does not matter.
+inline std::uint64_t station_code_hash(std::string_view code) {
+    constexpr std::uint64_t Odd = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = (code.size() + 1) * 0xC2B2AE3D27D4EB4Fu;
+    std::size_t at = 0;
+    for (; code.size() - at > 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, code.data() + at, 8);
+        hash = (hash ^ word) * Odd;
+        hash ^= hash >> 32;
+    }
+    return (hash ^ code_word(code.data() + at, code.size() - at)) * Odd;
+}
+
+// Pass 2's reading of the station list held to pass 1's: how many entries
+// it has read, and whether it has found one that pass 1 did not read.
+struct ListCheck {
+    std::size_t entries = 0;
+    bool changed = false;
+};
+
+// Counts an entry read again; true once only, at the first entry whose code
+// is not the one pass 1 read there.
+inline bool entry_changed(ListCheck& check, const SelectionTable& table, std::string_view code) {
+    std::size_t index = check.entries++;
+    if (check.changed || index >= table.code_hashes.size()) return false;
+    check.changed = table.code_hashes[index] != station_code_hash(code);
+    return check.changed;
+}
+
+// True when the list read again, no entry of it found changed, holds more or
+// fewer entries than pass 1 read.
+bool entry_count_changed(const ListCheck& check, const SelectionTable& table);
 
 // Whether a station list of at least one entry selected none of them.
 bool nothing_selected(const SelectionTable& table);
