@@ -36,6 +36,8 @@ install_missing() {
 # Builds and suites side by side: about three cores each, and never fewer
 # than two at a time where there are two cores, so that one's single-threaded
 # steps (configuring, linking, the last tests of a suite) leave no core idle.
+# Each is given twice its share of jobs: the last one still running, or one
+# beside a single-threaded step, then has every core.
 ci_cores=$(nproc 2>/dev/null || echo 2)
 if [ "$ci_cores" -ge 6 ]; then
   pool_slots=$((ci_cores / 3))
@@ -44,7 +46,7 @@ elif [ "$ci_cores" -ge 2 ]; then
 else
   pool_slots=1
 fi
-pool_jobs=$((ci_cores / pool_slots))
+pool_jobs=$((2 * ci_cores / pool_slots))
 
 # pool_add NAME COMMAND...: runs COMMAND in the background once a slot is
 # free, its output in $pool_logs/NAME.log; says how long it took.
