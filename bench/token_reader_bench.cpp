@@ -12,6 +12,7 @@
 #include "data_text.h"
 #include "input/records.h"
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -163,19 +164,13 @@ void BM_read_record_year(benchmark::State& state) {
 
 // Pass 1 as selection walks a station: runs of plain records taken together,
 // any other record read alone.
-void BM_skip_year_records(benchmark::State& state) {
+void BM_count_year_records(benchmark::State& state) {
     static const std::string text = records_text();
     measure(state, text, [](TokenReader& reader) {
-        std::int64_t n = 0;
-        std::int32_t year = 0;
-        for (;;) {
-            RecordRun run = skip_year_records(reader, 1, 0);
-            benchmark::DoNotOptimize(run.last);
-            n += run.count * (1 + MonthCount);
-            if (!read_record_year(reader, year)) break;
-            n += 1 + MonthCount;
-        }
-        return n;
+        YearWalk walk;
+        run_unit().station_walks.count_year_records(reader, walk);
+        benchmark::DoNotOptimize(walk.seen.last);
+        return walk.seen.count * (1 + MonthCount);
     });
 }
 
@@ -187,6 +182,6 @@ BENCHMARK(BM_skip_real);
 BENCHMARK(BM_read_text);
 BENCHMARK(BM_read_year_record);
 BENCHMARK(BM_read_record_year);
-BENCHMARK(BM_skip_year_records);
+BENCHMARK(BM_count_year_records);
 
 BENCHMARK_MAIN();

@@ -108,8 +108,16 @@ void skip_records_both(const Step& step, std::size_t token, TokenReader& real_re
     double values[4 * MaxRun] = {};
     int kept = 0;
     bool was_ended = real_reader.ended;
-    RecordRun run = capacity > 0 ? keep_plain_records(real_reader, step.run, low, high, keys, values, capacity, kept)
-                                 : skip_plain_records(real_reader, step.run, low, high);
+    KeptRecords into{keys, values, capacity, 0};
+    RecordWalkRequest request;
+    request.walk = !step.stop_range ? RecordWalk::Count
+                   : capacity > 0   ? RecordWalk::KeepInRange
+                                    : RecordWalk::StopInRange;
+    request.reals = step.run;
+    request.range = WalkRange{low, high};
+    request.kept = capacity > 0 ? &into : nullptr;
+    RecordRun run = run_unit().walk_plain_records(real_reader, request);
+    kept = into.count;
     if (real_reader.ended && !was_ended) disagree(token, "records", "taking records ended the reader");
     if (kept > capacity) disagree(token, "records", "more records kept than there was room for");
     int seen_kept = 0;

@@ -3,7 +3,7 @@
 // must hold whatever the input: the console listing and the selection report
 // match the station list, flags are 0 or 1, means lines have their fixed
 // form, every line ends in CR LF, and no file other than the three result
-// files appears. The results, the means table included (every run writes
+// files appears; some runs set the threshold of missing months. The results, the means table included (every run writes
 // it), are also compared with what the reference reader says the run should
 // give, and each other vector unit the processor runs must give the same
 // bytes as the run's own.
@@ -163,7 +163,7 @@ std::string general_6(double value) {
     return text;
 }
 
-void check_means_line(const std::string& line, const RunParameters& parameters) {
+void check_means_line(const std::string& line, const RunParameters& parameters, double threshold) {
     std::size_t space = line.find(' ');
     if (space == std::string::npos || space == 0 || line.find(' ', space + 1) != std::string::npos)
         violated("means line without exactly one space: \"" + printable(line) + "\"");
@@ -175,7 +175,12 @@ void check_means_line(const std::string& line, const RunParameters& parameters) 
         violated("means line outside the period: \"" + printable(line) + "\"");
     if (mean.empty() || general_6(std::strtod(mean.c_str(), nullptr)) != mean)
         violated("means line mean not in six-digit general form: \"" + printable(line) + "\"");
-    if (std::fabs(std::strtod(mean.c_str(), nullptr)) > 100.0) violated("mean of magnitude above 100: \"" + printable(line) + "\"");
+    // Twelve months below the threshold, divided by 12, and rounded to six
+    // digits; a sum beyond double's range is an infinity.
+    double magnitude = std::fabs(std::strtod(mean.c_str(), nullptr));
+    bool overflowed = std::isinf(magnitude) && threshold > 1e300;
+    if (magnitude > threshold * 1.00001 && !overflowed)
+        violated("mean of magnitude above the threshold: \"" + printable(line) + "\"");
 }
 
 // What the run must give, taken with the reference reader.
@@ -213,6 +218,7 @@ struct ReferenceReading {
     std::size_t stop_line = 0;
     std::size_t stop_at = Nowhere;
     std::size_t step_line = 0;
+    std::size_t units = 0;  // entries or records read whole
 };
 
 ReferenceReading reference_reading(std::string_view text, bool entries) {
@@ -253,6 +259,7 @@ ReferenceReading reference_reading(std::string_view text, bool entries) {
         // goes back from the whole record's before it.
         if (!entries && reading.step_line == 0 && (year_cut || (have_year && year < year_before)))
             reading.step_line = line_at(text, unit_start);
+        ++reading.units;
         have_year = true;
         year_before = year;
     }
@@ -282,15 +289,116 @@ void expect_joined(std::vector<std::string>& warnings, const std::string& name, 
         warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, at)) + ": \"");
 }
 
+// "name:line: " for the first Ctrl-Z of a text the reading reached (it did
+// not stop at a token that does not fit) with a byte after it that is
+// neither whitespace nor a Ctrl-Z.
+void expect_end_mark(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
+                     const ReferenceReading& reading) {
+    std::size_t mark = text.find('\x1a');
+    if (mark == Nowhere || reading.stop_at != Nowhere) return;
+    for (std::size_t i = mark + 1; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != 0x1A && !reference_is_space(c)) {
+            warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, mark)) + ": a Ctrl-Z ");
+            return;
+        }
+    }
+}
+
 // The warnings of one station data file, or the station list, in the order
-// the run gives them: joined tokens, records out of step, the stop.
+// the run gives them: joined tokens, records out of step, a file without a
+// record, the stop, the text a Ctrl-Z cut off.
 void expect_reading(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
                     bool entries) {
     ReferenceReading reading = reference_reading(text, entries);
     expect_joined(warnings, name, text, reading.stop_at);
     if (reading.step_line != 0)
         warnings.push_back(warning_about(name) + ":" + std::to_string(reading.step_line) + ": the record of ");
+    if (!entries && reading.units == 0 && reading.stop_line == 0)
+        warnings.push_back(warning_about(name) + ": holds no record: ");
     if (reading.stop_line != 0) warnings.push_back(warning_about(name) + ":" + std::to_string(reading.stop_line) + ": ");
+    expect_end_mark(warnings, name, text, reading);
+}
+
+// The threshold of a run, picked from the input: most runs keep 100; the
+// others take a value near 100, 999.9 or 1e4, or one of any magnitude.
+MissingFrom pick_threshold(std::string_view input) {
+    std::uint64_t h = 14695981039346656037u;
+    for (unsigned char c : input) h = (h ^ c) * 1099511628211u;
+    MissingFrom missing_from;
+    double threshold = MissingThreshold;
+    int ulps = static_cast<int>(h >> 32 & 7) - 3;
+    switch (h % 8) {
+        case 4: threshold = 100.0; break;
+        case 5: threshold = 999.9; break;
+        case 6: threshold = 1e4; break;
+        case 7: threshold = std::ldexp(1.0 + static_cast<double>(h >> 40 & 0xFFFF) / 65536.0, static_cast<int>(h >> 20 & 0x7FF) - 1023); break;
+        default: return missing_from;
+    }
+    for (; ulps > 0; --ulps) threshold = std::nextafter(threshold, HUGE_VAL);
+    for (; ulps < 0; ++ulps) threshold = std::nextafter(threshold, 0.0);
+    if (!(threshold > 0.0) || !std::isfinite(threshold)) return missing_from;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", threshold);
+    missing_from.threshold = std::strtod(text, nullptr);
+    missing_from.written = text;
+    return missing_from;
+}
+
+// Whether a magnitude's shortest decimal, written out, is nines only apart
+// from a point: found by trying every number of digits with the C library.
+bool reference_is_code(double magnitude) {
+    if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return false;
+    char text[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+        if (std::strtod(text, nullptr) == magnitude) break;
+    }
+    const char* e = std::strchr(text, 'e');
+    int nines = 0;
+    for (const char* p = text; p < e; ++p) {
+        if (*p == '.') continue;
+        if (*p != '9') return false;
+        ++nines;
+    }
+    int exponent = std::atoi(e + 1);
+    return exponent >= 0 && nines > exponent;
+}
+
+// A record with the offset of each month's token, for the line a warning names.
+struct PlacedRecord {
+    ReferenceRecord record;
+    std::size_t month_at[12] = {};
+};
+
+bool placed_year_record(ReferenceReader& r, PlacedRecord& placed) {
+    if (!reference_int(r, placed.record.year)) return false;
+    for (int m = 0; m < 12; ++m) {
+        reference_skip_space(r);
+        placed.month_at[m] = r.at;
+        if (!reference_real(r, placed.record.months[m])) return false;
+    }
+    return true;
+}
+
+// The warnings for the values the threshold misjudges in a selected
+// station's records of the period: counted as missing, then counted as data.
+void expect_misjudged(std::vector<std::string>& warnings, const std::string& name, std::string_view text,
+                      const std::vector<PlacedRecord>& records, const RunParameters& rp, double threshold) {
+    std::size_t first[2] = {Nowhere, Nowhere};
+    for (const PlacedRecord& placed : records) {
+        if (placed.record.year < rp.period_start || placed.record.year > rp.period_end) continue;
+        for (int m = 0; m < 12; ++m) {
+            double month = placed.record.months[m];
+            double magnitude = std::fabs(month);
+            int kind = -1;
+            if (magnitude >= threshold && !reference_is_code(magnitude)) kind = 0;
+            if (magnitude < threshold && month < 0 && magnitude >= 99.0 && reference_is_code(magnitude)) kind = 1;
+            if (kind >= 0 && first[kind] == Nowhere) first[kind] = placed.month_at[m];
+        }
+    }
+    for (std::size_t at : first)
+        if (at != Nowhere) warnings.push_back(warning_about(name) + ":" + std::to_string(line_at(text, at)) + ": \"");
 }
 
 // The table's code field: quoted, each quote doubled, when it holds a comma
@@ -303,21 +411,21 @@ std::string csv_code(const std::string& code) {
 }
 
 // The row of a record in the table, taken month by month.
-std::string table_row(std::size_t entry, const std::string& code, const ReferenceRecord& record) {
+std::string table_row(std::size_t entry, const std::string& code, const ReferenceRecord& record, double threshold) {
     double sum = 0.0;
     int counted = 0;
     for (double month : record.months) {
-        if (!(std::fabs(month) < MissingThreshold)) continue;
+        if (!(std::fabs(month) < threshold)) continue;
         sum = extended_add(sum, month);
         ++counted;
     }
     return std::to_string(entry) + "," + csv_code(code) + "," + std::to_string(record.year) + "," +
-           general_6(annual_mean(record.months)) + "," + std::to_string(counted) + "," +
+           general_6(annual_mean(record.months, threshold)) + "," + std::to_string(counted) + "," +
            (counted > 0 ? general_6(sum / counted) : "") + "\r\n";
 }
 
 Expected expect_run(const std::string_view* info, const std::string_view* list,
-                    const std::vector<std::pair<std::string, std::string_view>>& stations) {
+                    const std::vector<std::pair<std::string, std::string_view>>& stations, double threshold) {
     Expected e;
     if (!info) return e;
     ReferenceReader p = reference_reader(info->data(), info->size());
@@ -339,6 +447,10 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
 
     ReferenceReader l = reference_reader(list->data(), list->size());
     ReferenceEntry entry;
+    bool any_selected = false;
+    bool any_records = false;
+    std::int32_t earliest_first = 0;
+    std::int32_t latest_last = 0;
     while (reference_station_entry(l, entry)) {
         e.codes.push_back(entry.code);
         std::string name = station_name(entry.code);
@@ -347,33 +459,51 @@ Expected expect_run(const std::string_view* info, const std::string_view* list,
         for (const auto& station : stations)
             if (station.first == name) data = &station.second;
 
-        std::vector<ReferenceRecord> records;
+        std::vector<PlacedRecord> records;
         if (data) {
             ReferenceReader s = reference_reader(data->data(), data->size());
-            ReferenceRecord record;
-            while (reference_year_record(s, record)) records.push_back(record);
+            PlacedRecord record;
+            while (placed_year_record(s, record)) records.push_back(record);
             expect_reading(e.warnings, name, *data, false);
         } else {
             e.warnings.push_back(warning_about(name) + ": cannot be read: ");
         }
-        bool selected = !records.empty() && records.front().year <= rp.period_start && records.back().year >= rp.period_end;
+        bool selected = !records.empty() && records.front().record.year <= rp.period_start &&
+                        records.back().record.year >= rp.period_end;
         e.report += selected ? "1\r\n" : "0\r\n";
+        any_selected |= selected;
+        if (!records.empty()) {
+            earliest_first = any_records ? std::min(earliest_first, records.front().record.year) : records.front().record.year;
+            latest_last = any_records ? std::max(latest_last, records.back().record.year) : records.back().record.year;
+            any_records = true;
+        }
         if (!selected) continue;
         std::size_t lines_before = e.means.size();
-        for (const ReferenceRecord& record : records) {
+        for (const PlacedRecord& placed : records) {
+            const ReferenceRecord& record = placed.record;
             if (record.year < rp.period_start || record.year > rp.period_end) continue;
-            e.means += std::to_string(record.year) + " " + general_6(annual_mean(record.months)) + "\r\n";
-            e.table += table_row(e.codes.size(), entry.code, record);
+            e.means += std::to_string(record.year) + " " + general_6(annual_mean(record.months, threshold)) + "\r\n";
+            e.table += table_row(e.codes.size(), entry.code, record, threshold);
         }
+        expect_misjudged(pass_2_warnings, name, *data, records, rp, threshold);
         if (e.means.size() == lines_before && !empty_period)
             pass_2_warnings.push_back(warning_about(name) + ": selected, but none of its records lies in the period ");
     }
     expect_reading(e.warnings, "tabl.dat", *list, true);
+    if (!e.codes.empty() && !any_selected) {
+        std::string reach = any_records ? ": the records of the station data files begin in " +
+                                              std::to_string(earliest_first) + " at the earliest and end in " +
+                                              std::to_string(latest_last) + " at the latest;"
+                                        : ": no station data file holds a record;";
+        e.warnings.push_back(warning_about("") + "no station is selected for the period " +
+                             std::to_string(rp.period_start) + " to " + std::to_string(rp.period_end) +
+                             " of info.dat" + reach);
+    }
     e.warnings.insert(e.warnings.end(), pass_2_warnings.begin(), pass_2_warnings.end());
     return e;
 }
 
-int run_with_console(std::string& console, std::string& errors) {
+int run_with_console(std::string& console, std::string& errors, const MissingFrom& missing_from) {
     std::string console_path = base_folder + "/console.out";
     std::string errors_path = base_folder + "/errors.out";
     std::fflush(stdout);
@@ -390,6 +520,7 @@ int run_with_console(std::string& console, std::string& errors) {
     prepare_working_storage(*storage);
     RunOptions options;
     options.table = true;
+    options.missing_from = missing_from;
     int status = run_station_means(*storage, options);
     storage.reset();
 
@@ -453,10 +584,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++next_piece;
         }
     }
-    Expected expected = expect_run(info, list, stations);
+    MissingFrom missing_from = pick_threshold(input);
+    Expected expected = expect_run(info, list, stations, missing_from.threshold);
 
     std::string console, errors;
-    int status = run_with_console(console, errors);
+    int status = run_with_console(console, errors, missing_from);
 
     std::set<std::string> after;
     for (const std::string& name : folder_names(work_folder)) after.insert(name);
@@ -519,7 +651,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < console_lines.size(); ++i)
         if (console_lines[i] != station_name(expected.codes[i]))
             violated("console line " + std::to_string(i) + " is \"" + printable(console_lines[i]) + "\"");
-    for (const std::string& line : means_lines) check_means_line(line, expected.parameters);
+    for (const std::string& line : means_lines) check_means_line(line, expected.parameters, missing_from.threshold);
 
     // And exactly what the reference reading of the same files gives.
     if (report != expected.report) violated("info_out.dat differs: \"" + printable(report) + "\" expected \"" + printable(expected.report) + "\"");
@@ -533,7 +665,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const VectorUnit& widest = run_unit();
         use_unit_for_run(unit);
         std::string unit_console, unit_errors, unit_report, unit_means, unit_table;
-        int unit_status = run_with_console(unit_console, unit_errors);
+        int unit_status = run_with_console(unit_console, unit_errors, missing_from);
         use_unit_for_run(widest);
         read_whole("info_out.dat", unit_report);
         read_whole("m_out.dat", unit_means);

@@ -57,7 +57,7 @@ else()
 endif()
 
 # The date of the release, as the entry in CHANGELOG.md gives it.
-set(STATION_MEANS_RELEASE_DATE "Fri, 25 Dec 2026 12:00:00 +0000")
+set(STATION_MEANS_RELEASE_DATE "Thu, 31 Dec 2026 12:00:00 +0000")
 
 set(CPACK_PACKAGE_NAME station_means)
 set(CPACK_PACKAGE_VENDOR "The station_means developers")
@@ -69,8 +69,8 @@ and a station list from tabl.dat, selects the stations whose data files
 (one record per year: the year and twelve monthly values) cover the whole
 period, and writes the annual mean of each of their years in the period to
 m_out.dat and a flag per station to info_out.dat. A monthly value of
-magnitude 100 or more counts as missing, and the sum of the others is always
-divided by 12. The result files are the same bytes on Linux and Windows.")
+magnitude 100 or more (or of a threshold given with --missing-from) counts
+as missing, and the sum of the others is always divided by 12. The result files are the same bytes on Linux and Windows.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_STRIP_FILES ON)

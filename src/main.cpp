@@ -16,9 +16,11 @@ int main(int argc, char** argv) {
         return RunCompleted;
     }
     if (command.request == RunRequest::FolderMissing) return report_folder_missing(command);
+    if (command.request == RunRequest::UnknownOption) return report_unknown_option(command);
+    if (command.request == RunRequest::ThresholdRefused) return report_threshold_refused();
     std::unique_ptr<WorkingStorage> storage = obtain_working_storage();
     if (!storage) return report_missing_storage();
-    if (command.ignored_arguments) warn_ignored_arguments();
+    if (command.ignored_arguments > 0) warn_ignored_arguments(command);
     if (command.has_folder && !enter_run_folder(command.folder)) return RunNotStarted;
     try {
         return run_station_means(*storage, command.options);

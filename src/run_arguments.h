@@ -12,15 +12,21 @@ enum class RunRequest {
     Usage,          // --help, -h or /?
     Version,        // --version
     FolderMissing,  // -C or --directory with nothing after it
+    UnknownOption,  // an argument that begins with "-" and is no option
+    ThresholdRefused,  // --missing-from without a positive number after it
 };
 
 struct RunCommand {
     RunRequest request = RunRequest::Run;
     RunOptions options;
-    bool ignored_arguments = false;  // arguments that are no option of the run
+    // Arguments that do not begin with "-": stored scripts may pass them,
+    // so they are ignored, with a warning naming the first.
+    std::string_view first_ignored;
+    int ignored_arguments = 0;
     bool has_folder = false;
     std::string folder;              // the last folder given, as given
     std::string_view folder_option;  // with FolderMissing: how the option was written
+    std::string_view unknown_option;  // with UnknownOption: the argument as given
 };
 
 RunCommand read_run_command(int argc, const char* const* argv);
@@ -33,10 +39,18 @@ void write_version();
 // units the executable holds.
 std::string version_text();
 
-void warn_ignored_arguments();
+// Names the first ignored argument, how many more there are, and the folder
+// the run works in.
+void warn_ignored_arguments(const RunCommand& command);
 
 // The message for a folder option without its folder; gives back the status.
 int report_folder_missing(const RunCommand& command);
+
+// The message for an argument that looks like an option but is none; gives
+// back the status.
+int report_unknown_option(const RunCommand& command);
+// The message for a refused --missing-from; gives back the status.
+int report_threshold_refused();
 
 // Makes the given folder the working folder of the run. False, with its
 // message written, when it cannot be entered.

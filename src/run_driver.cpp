@@ -6,6 +6,7 @@
 #include "input/reading_warnings.h"
 #include "platform_files.h"
 #include "processing/means.h"
+#include "vector_units.h"
 #include "warning_line.h"
 
 namespace {
@@ -27,7 +28,8 @@ void report_parameters_failure(const std::string& name, const ParametersOutcome&
 }  // namespace
 
 void prepare_working_storage(WorkingStorage& storage) {
-    storage.table.flags.reserve(MaxStations);
+    storage.selection.flags.reserve(MaxStations);
+    storage.selection.years_in_order.reserve(MaxStations);
     storage.walk.entry.code.reserve(16);
     storage.walk.station_file.reserve(32);
     storage.walk.list_buffer = make_read_buffer();
@@ -40,8 +42,11 @@ int report_missing_storage() {
     return RunWithoutStorage;
 }
 
+void choose_station_walks(WalkStorage& walk) { walk.walks = run_unit().station_walks; }
+
 int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     prepare_console();
+    choose_station_walks(storage.walk);
     const RunFileNames& names = storage.names;
     if (options.table && !storage.table_buffer.bytes) storage.table_buffer = make_write_buffer();
 
@@ -56,10 +61,15 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
 
     if (period_is_empty(storage.parameters)) warn_empty_period(names.parameters, storage.parameters);
 
-    std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.table, storage.walk);
+    std::size_t station_count = select_stations(storage.parameters, names.station_list, storage.selection, storage.walk);
+    if (nothing_selected(storage.selection)) {
+        const RecordYears& years = storage.selection.years;
+        warn_nothing_selected(names.parameters, storage.parameters, years.any, years.earliest_first,
+                              years.latest_last);
+    }
 
     int status = RunCompleted;
-    ResultOutcome report = write_selection_report(storage.parameters, storage.table, station_count, names.report,
+    ResultOutcome report = write_selection_report(storage.parameters, storage.selection, station_count, names.report,
                                                   storage.result_buffer);
     if (report.error != 0) {
         report_result_failure(names.report, report);
@@ -70,8 +80,8 @@ int run_station_means(WorkingStorage& storage, const RunOptions& options) {
     const std::string* const table_apart[] = {&names.parameters, &names.station_list, &names.report, &names.means};
     MeansTableRequest table_request;
     if (options.table) table_request = {&names.table, &storage.table_buffer, table_apart, std::size(table_apart)};
-    MeansOutcome means = write_annual_means(storage.parameters, storage.table, names.station_list, names.means,
-                                            storage.walk, storage.result_buffer, table_request);
+    MeansOutcome means = write_annual_means(storage.parameters, storage.selection, names.station_list, names.means,
+                                            storage.walk, storage.result_buffer, table_request, options.missing_from);
     if (means.means.error != 0) {
         report_result_failure(names.means, means.means);
         status = RunIncomplete;

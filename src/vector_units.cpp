@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/record_runs.h"
+#include "input/records.h"
 #include "input/text_buffer.h"
 #include "processing/annual_sums.h"
 #include "processing/text_form.h"
@@ -25,16 +26,14 @@ bool avx2_runs_here() {
 // processing stages that the unit has its own code for.
 template <UnitName Unit>
 constexpr VectorUnit unit_entry(const char* label, bool (*runs_here)(),
-                                void (*sums)(const double (*)[MonthsPerYear], int, double*),
+                                bool (*sums)(const double (*)[MonthsPerYear], int, const MonthRule&, double*),
                                 char* (*lines4)(const std::int32_t*, const double*, const char*, char*)) {
     return VectorUnit{Unit,
                       label,
                       runs_here,
+                      unit_station_walks<Unit>(),
                       &unit_first_joining_return<Unit>,
-                      &RecordRunPaths<Unit>::skip_records,
-                      &RecordRunPaths<Unit>::keep_records,
-                      &RecordRunPaths<Unit>::take_reals,
-                      &RecordRunPaths<Unit>::take_int,
+                      &walk_plain_records<Unit>,
                       sums,
                       lines4};
 }
@@ -77,15 +76,3 @@ const VectorUnit* held_unit(const char* label) {
 const VectorUnit* RunUnit = &widest_unit_here();
 
 void use_unit_for_run(const VectorUnit& unit) { RunUnit = &unit; }
-
-bool bit_deposit_is_fast() {
-#if defined(STATION_MEANS_HAS_AVX2)
-    static const bool fast = [] {
-        __builtin_cpu_init();
-        return !__builtin_cpu_is("amdfam17h");
-    }();
-    return fast;
-#else
-    return false;
-#endif
-}

@@ -16,6 +16,7 @@
 #include "input/byte_classes_neon.h"
 #include "input/byte_classes_sse2.h"
 #include "input/byte_classes_swar.h"
+#include "vector_units.h"
 
 namespace {
 

@@ -177,6 +177,12 @@ TEST(ExtendedAddKnownAnswers, LargeExponentGapsAndOverflow)
         {"largest plus half its unit ties away to infinity", DBL_MAX, 0x1p970, Inf},
         {"largest plus a quarter unit", DBL_MAX, 0x1p969, DBL_MAX},
         {"negative overflow", -DBL_MAX, -0x1p970, -Inf},
+        // A year's sum under a threshold far above 100 can overflow; its
+        // later months leave the infinity as it is.
+        {"infinity plus a month", Inf, -1e308, Inf},
+        {"minus infinity plus a month", -Inf, 1e308, -Inf},
+        {"infinity plus zero", Inf, 0.0, Inf},
+        {"infinity plus a tiny month", Inf, MinSub, Inf},
     });
 }
 
@@ -194,6 +200,8 @@ TEST(ExtendedMeanScaleKnownAnswers, OrdinarySums)
         {"12 x -99.99", -0x1.2bf851eb851ebp+10, -0x1.8ff5c28f5c28fp+6},
         {"largest double", DBL_MAX, 0x1.5555555555555p+1020},
         {"minus largest double", -DBL_MAX, -0x1.5555555555555p+1020},
+        {"an overflowed sum", Inf, Inf},
+        {"a sum overflowed below", -Inf, -Inf},
     });
 }
 

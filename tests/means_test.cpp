@@ -18,8 +18,13 @@
 #include "processing/extended_math.h"
 #include "processing/means.h"
 #include "processing/text_form.h"
+#include "vector_units.h"
 
 namespace {
+
+// The sums under the usual threshold, nothing marked.
+const MonthRule UsualRule{MissingThreshold, std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()};
 
 struct MeanCase {
     const char* name;
@@ -72,9 +77,9 @@ TEST(AnnualMean, SumIsRoundedTwiceAsInExtendedPrecision) {
 
 // The sum of one record as the integer path forms it, month by month, apart
 // from any shortcut of the sums.
-double reference_sum(const double (&months)[MonthsPerYear]) {
+double reference_sum(const double (&months)[MonthsPerYear], double threshold = MissingThreshold) {
     double sum = 0.0;
-    for (double month : months) sum = soft_extended_add(sum, std::fabs(month) < MissingThreshold ? month : 0.0);
+    for (double month : months) sum = soft_extended_add(sum, std::fabs(month) < threshold ? month : 0.0);
     return sum;
 }
 
@@ -102,8 +107,9 @@ double random_month(std::mt19937_64& rng, double sum) {
     return static_cast<double>(static_cast<std::int64_t>(rng() % 1001) - 500) / 10.0;
 }
 
-// A magnitude of 100 or more is missing, as users' files mark it; the sums of
-// several records rely on it to leave out their checks for infinities and NaN.
+// A magnitude of 100 or more is missing, as users' files mark it, unless a
+// threshold is given; the sums of several records rely on a finite one to
+// leave out their checks for NaN.
 // The months just either side of 100, and markers beyond double's range, in
 // every place of a group of records, must give the sums of that rule, so the
 // test fails wherever the threshold is moved.
@@ -126,7 +132,7 @@ TEST(AnnualSums, MonthsEitherSideOfOneHundred) {
     }
     for (int count : {Records, 3, 1}) {
         double sums[Records];
-        annual_sums(months, count, sums);
+        annual_sums(months, count, UsualRule, sums);
         for (int r = 0; r < count; ++r) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[r]), std::bit_cast<std::uint64_t>(expected[r]))
                 << "record " << r << " of " << count << ": " << sums[r] << ", not " << expected[r];
@@ -161,7 +167,7 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
                 expected[i] = reference_sum(months[i]);
             }
             double sums[Most];
-            annual_sums(months, count, sums);
+            annual_sums(months, count, UsualRule, sums);
             for (int i = 0; i < count; ++i) {
                 if (std::bit_cast<std::uint64_t>(sums[i]) != std::bit_cast<std::uint64_t>(expected[i]) &&
                     ++differ <= 10)
@@ -174,6 +180,50 @@ TEST(AnnualSums, EveryRecordHasTheBitsOfItsOwnChain) {
     // The cases must reach the additions where plain double sums would be wrong.
     if (!double_addition_rounds_once()) return note_double_rounding("that the cases round twice");
     EXPECT_GT(rounded_twice, 1000);
+}
+
+// Under thresholds far above 100 (and one below it) the months kept can be
+// far apart in magnitude, cancel, lie either side of the threshold, or add
+// up beyond double's range; every record summed with others must still have
+// the bits of its own chain, and its mean those of the reference.
+TEST(AnnualSums, OtherThresholdsKeepEveryRecordsOwnChain) {
+    std::mt19937_64 rng{0x5A75'0000'0000'0028u};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    long differ = 0;
+    for (double threshold : {999.9, 1e4, 9999.9, 1e6, 1e300, std::numeric_limits<double>::max(), 10.0, 0.5}) {
+        const MonthRule rule{threshold, nan, nan};
+        for (int round = 0; round < 1500; ++round) {
+            constexpr int Most = 9;
+            int count = 1 + static_cast<int>(rng() % Most);
+            double months[Most][MonthsPerYear] = {};
+            for (int i = 0; i < count; ++i) {
+                for (double& month : months[i]) {
+                    switch (rng() % 8) {
+                        case 0: month = std::nextafter(threshold, (rng() & 1) != 0 ? 0.0 : HUGE_VAL); break;
+                        case 1: month = threshold; break;
+                        case 2: month = 0.1; break;
+                        case 3: month = threshold * static_cast<double>(rng() % 1000) / 1000.0; break;
+                        case 4: month = -months[i][rng() % MonthsPerYear]; break;  // cancels an earlier month, or not
+                        default: month = static_cast<double>(static_cast<std::int64_t>(rng() % 200001) - 100000) / 10.0;
+                    }
+                    if (!std::isfinite(month)) month = threshold;
+                    if ((rng() & 3) == 0) month = -month;
+                }
+            }
+            double sums[Most];
+            annual_sums(months, count, rule, sums);
+            for (int i = 0; i < count; ++i) {
+                double expected = reference_sum(months[i], threshold);
+                bool same = std::bit_cast<std::uint64_t>(sums[i]) == std::bit_cast<std::uint64_t>(expected) &&
+                            std::bit_cast<std::uint64_t>(annual_mean(months[i], threshold)) ==
+                                std::bit_cast<std::uint64_t>(soft_extended_mean_scale(expected));
+                if (!same && ++differ <= 10)
+                    ADD_FAILURE() << "threshold " << threshold << ", record " << i << " of " << count << ": "
+                                  << std::hexfloat << sums[i] << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 // The record's third addition, a little under 0.0625 to a little under 128,
@@ -191,7 +241,7 @@ TEST(AnnualSums, AdditionOfOperandsFarApartIsRedoneInEveryPlaceOfAGroup) {
         for (int i = 0; i < Group; ++i)
             for (int m = 0; m < MonthsPerYear; ++m) months[i][m] = i == place ? Record[m] : 1.5;
         double sums[Group];
-        annual_sums(months, Group, sums);
+        annual_sums(months, Group, UsualRule, sums);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[place]), std::bit_cast<std::uint64_t>(reference_sum(months[place])))
             << std::hexfloat << sums[place];
         char text[RealTextSize];
@@ -241,6 +291,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     SelectionTable table;
     table.flags = {1};
     WalkStorage storage;
+    storage.walks = run_unit().station_walks;
     storage.list_buffer = make_read_buffer();
     storage.station_buffer = make_read_buffer();
     WriteBuffer buffer = make_write_buffer();

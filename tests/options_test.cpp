@@ -53,6 +53,18 @@ std::string record_with_missing(int year, int missing) {
 
 }  // namespace
 
+// The mean of the months counted comes from their sum, not from the mean
+// written beside it: one month of 12.00025 is a mean of 12.0002 (to six
+// digits), where twelve times the rounded mean would give 12.0003.
+TEST_F(OptionsTest, TableMeanOfTheMonthsCountedComesFromTheirSum) {
+    put("info.dat", "1990 1990 0\n");
+    put("tabl.dat", "A 0 0 0\n");
+    put("tAr.dat", "1990 12.00025 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n");
+    RunResult result = run("--table");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(file("m_out.csv"), "entry,code,year,mean,valid_months,valid_mean\r\n1,A,1990,1.00002,1,12.0002\r\n");
+}
+
 // One row per means line, in their order: the entry of the station (a code
 // listed twice has its block twice, under each entry), codes with a comma or
 // a quote quoted, the months counted from 0 to 12, and the mean of the
@@ -80,7 +92,19 @@ TEST_F(OptionsTest, TableTellsOfEveryMeansLineWithItsStationAndMonths) {
 
     RunResult result = run("--table");
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.errors, "");
+    // The markers of 100 and 1e300 are no codes: each entry of a file that
+    // holds them is warned of.
+    auto counted_missing = [](const std::string& at, int month, int year, int count) {
+        return "station_means: warning: " + at + ": \"100\", month " + std::to_string(month) + " of the record of " +
+               std::to_string(year) +
+               ", counts as missing, since its magnitude is 100 or more, but it is no missing-value code (a code has "
+               "nines only, such as -999.9 or 9999); the records of the period hold " +
+               std::to_string(count) +
+               " such values; these months count as missing, so the file may hold precipitation, pressure or degrees "
+               "Fahrenheit, which the threshold of 100 does not suit (see --missing-from)\r\n";
+    };
+    EXPECT_EQ(result.errors, counted_missing("tPr.dat:1", 2, 1990, 44) + counted_missing("ta,br.dat:4", 1, 2002, 2) +
+                                 counted_missing("tPr.dat:1", 2, 1990, 44));
 
     const char* const PMeans[] = {"0",   "0.125", "0.25",  "0.375", "0.5",  "0.625", "0.75",
                                   "0.875", "1",   "1.125", "1.25", "1.375", "1.5"};
@@ -277,7 +301,7 @@ class StrictTest : public OptionsTest, public ::testing::WithParamInterface<Stri
 TEST_P(StrictTest, EndsWithFourOnlyForACompleteRunThatWarned) {
     const StrictCase& c = GetParam();
     put_two_stations();
-    if (!c.with_warning) put("tBr.dat", "");
+    if (!c.with_warning) put("tBr.dat", "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n");
     if (c.means_blocked) fs::create_directories(folder.path / "m_out.dat");
     if (!c.parameters) fs::remove(folder.path / "info.dat");
 
@@ -300,10 +324,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrictCase{"NoWarning", "", false, false, true, 0, 0},
                       StrictCase{"StationWarning", "", true, false, true, 0, 4},
                       StrictCase{"IgnoredArgument", "extra", false, false, true, 0, 4},
+                      StrictCase{"UnknownOption", "-x", false, false, true, 2, 2},
                       StrictCase{"WarningAndUnwritableMeans", "", true, true, true, 1, 1},
                       StrictCase{"NoRunParameters", "", true, false, false, 1, 1},
                       StrictCase{"WarningWithTable", "--table", true, false, true, 0, 4}),
     [](const ::testing::TestParamInfo<StrictCase>& c) { return std::string(c.param.name); });
+
+// Each of the warnings that a run with every station file at hand can
+// still give counts under --strict like any other.
+TEST_F(OptionsTest, StrictCountsWarningsOfFilesThatAreThere) {
+    const std::string covered = "1990 1 1 1 1 1 1 1 1 1 1 1 1\n1991 2 2 2 2 2 2 2 2 2 2 2 2\n";
+    const struct {
+        const char* name;
+        std::string station_file;
+        long warnings;
+    } cases[] = {
+        {"empty station data file, so no station selected", "", 2},
+        {"text after a Ctrl-Z", covered + "\x1a" + covered, 1},
+        {"no station selected", "1991 1 1 1 1 1 1 1 1 1 1 1 1\n", 1},
+        {"values separated by commas", covered + "1992,1,2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("info.dat", "1990 1991 3\n");
+        put("tabl.dat", "A 0 0 0\n");
+        put("tAr.dat", c.station_file);
+        RunResult plain = run("");
+        RunResult strict = run("--strict");
+        EXPECT_EQ(plain.exit_status, 0);
+        EXPECT_EQ(strict.exit_status, 4);
+        EXPECT_EQ(std::count(strict.errors.begin(), strict.errors.end(), '\n'), c.warnings);
+        EXPECT_EQ(strict.errors, plain.errors);
+    }
+}
 
 namespace {
 
@@ -311,7 +364,7 @@ enum class Where { Sub, Here, Nowhere };
 
 struct FolderCase {
     const char* name;
-    const char* arguments;
+    std::string arguments;
     int status;
     Where results;        // which folder the run worked in
     std::string errors;   // exactly, or with `prefix` its beginning
@@ -319,8 +372,7 @@ struct FolderCase {
     bool posix_only = false;
 };
 
-const std::string IgnoredWarning =
-    "station_means: warning: arguments are ignored; the run works on the files of the current folder (see --help)\r\n";
+std::string unknown(const std::string& shown) { return "station_means: unknown option \"" + shown + "\" (see --help)\r\n"; }
 
 std::vector<FolderCase> folder_cases() {
     return {
@@ -337,14 +389,32 @@ std::vector<FolderCase> folder_cases() {
         {"BytesThatDoNotShow", "-C \"$(printf 'caf\\303\\251')\"", 2, Where::Nowhere,
          "station_means: cannot enter \"caf\\xC3\\xA9\": No such file or directory\r\n", false, true},
         {"IgnoredArgumentFirst", "extra -C nowhere", 2, Where::Nowhere,
-         IgnoredWarning + "station_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+         "station_means: warning: argument \"extra\" is ignored; the run works on the files of \"nowhere\" (see "
+         "--help)\r\nstation_means: cannot enter \"nowhere\": No such file or directory\r\n"},
+        {"IgnoredArgumentsNameTheFolder", "one -C here two --directory=sub three", 0, Where::Sub,
+         "station_means: warning: arguments \"one\" and 2 more are ignored; the run works on the files of \"sub\" "
+         "(see --help)\r\n"},
         {"NoFolderAfterShortOption", "extra -C", 2, Where::Nowhere,
          "station_means: -C needs the folder to work in after it (see --help)\r\n"},
         {"NoFolderAfterLongOption", "-C sub --directory", 2, Where::Nowhere,
          "station_means: --directory needs the folder to work in after it (see --help)\r\n"},
-        {"OneWordIsNoOption", "-Csub", 0, Where::Here, IgnoredWarning},
-        {"AbbreviationIsNoOption", "--dir sub --tab", 0, Where::Here, IgnoredWarning},
-        {"DoubleDashIsNoOption", "-- -C sub", 0, Where::Sub, IgnoredWarning},
+        // An argument that begins with "-" and is no option stops the run
+        // before any file is touched: the first such one is named.
+        {"OneWordIsNoOption", "-Csub", 2, Where::Nowhere, unknown("-Csub")},
+        {"AbbreviationIsNoOption", "--dir sub --tab", 2, Where::Nowhere, unknown("--dir")},
+        {"DoubleDashIsNoOption", "-- -C sub", 2, Where::Nowhere, unknown("--")},
+        {"LoneDashIsNoOption", "-C sub -", 2, Where::Nowhere, unknown("-")},
+        {"WrongCaseIsNoOption", "-c sub", 2, Where::Nowhere, unknown("-c")},
+        {"AfterAnIgnoredArgument", "extra --tabel", 2, Where::Nowhere, unknown("--tabel")},
+        {"BeforeAMissingFolder", "--dir=sub -C", 2, Where::Nowhere, unknown("--dir=sub")},
+        {"LongOneIsCut", "--" + std::string(50, 'x'), 2, Where::Nowhere, unknown("--" + std::string(38, 'x') + "...")},
+        {"BytesThatDoNotShowInAnOption", "\"$(printf -- '-caf\\303\\251')\"", 2, Where::Nowhere,
+         unknown("-caf\\xC3\\xA9"), false, true},
+        // A folder that begins with "-" is the folder, never an option.
+        {"FolderThatLooksLikeAnOption", "-C -x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
+        {"AssignedFolderThatLooksLikeAnOption", "--directory=-x", 2, Where::Nowhere,
+         "station_means: cannot enter \"-x\": No such file or directory\r\n"},
     };
 }
 
@@ -410,10 +480,12 @@ TEST_P(FolderTest, RunsInTheFolderGivenOrTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(EveryForm, FolderTest, ::testing::ValuesIn(folder_cases()),
                          [](const ::testing::TestParamInfo<FolderCase>& c) { return std::string(c.param.name); });
 
-// The usage text and the version win even where a folder is due.
+// The usage text and the version win even where a folder is due, and over
+// an unknown option.
 TEST_F(OptionsTest, UsageAndVersionWinRightAfterTheFolderOption) {
     put_two_stations();
-    for (const char* arguments : {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?"}) {
+    for (const char* arguments :
+         {"-C --help", "--directory --version", "-C nowhere -h", "--table --strict /?", "--tabel -h", "- --version"}) {
         SCOPED_TRACE(arguments);
         RunResult result = run(arguments);
         EXPECT_EQ(result.exit_status, 0);

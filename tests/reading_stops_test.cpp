@@ -186,6 +186,7 @@ TEST(DecimalComma, IsNamedFromWhereItsNumberBegan) {
         bool decimal_comma;
         int number_field;
         std::string number;
+        bool comma_separated = false;  // rather values separated by commas
     };
     const Case cases[] = {
         {"A 48,30 14.29 262\r\n", true, true, 1, "48,30"},
@@ -195,6 +196,13 @@ TEST(DecimalComma, IsNamedFromWhereItsNumberBegan) {
         {record(1961) + "1962 1 2,5", false, true, 2, "2,5"},
         {"1961 1 2 3 4 5 6 7 8 9 10 11 12,5\r\n", false, true, 12, "12,5"},
         {"1961,0 1 2 3 4 5 6 7 8 9 10 11 12\r\n", false, true, 0, "1961,0"},
+        // Separators: two commas, a point beside the comma, no digit after it.
+        {"1961,3.53,2.1\r\n", false, true, 0, "1961,3.53,2.1", true},
+        {"1961 1,2,3\r\n", false, true, 1, "1,2,3", true},
+        {"1961 1.5,2\r\n", false, true, 1, "1.5,2", true},
+        {"1961, 1 2\r\n", false, true, 0, "1961,", true},
+        {"1961 1,x\r\n", false, true, 1, "1,x", true},
+        {"A 48.3,14.3,262\r\n", true, true, 1, "48.3,14.3,262", true},
     };
     for (const Case& c : cases) {
         for (std::size_t size : {std::size_t{48}, std::size_t{50}, ReadBufferSize}) {
@@ -208,6 +216,71 @@ TEST(DecimalComma, IsNamedFromWhereItsNumberBegan) {
             if (!c.decimal_comma) continue;
             EXPECT_EQ(stop.number_field, c.number_field);
             EXPECT_EQ(std::string(stop.number.bytes, stop.number.size), c.number);
+            EXPECT_EQ(stop.comma_separated, c.comma_separated);
+        }
+    }
+}
+
+// The first Ctrl-Z of the stored bytes, its line counted across pieces of
+// any size, and every byte after it.
+TEST(EndMark, IsTheFirstCtrlZWithWhatFollowsIt) {
+    struct Case {
+        std::string text;
+        bool found;
+        std::int64_t line;
+        std::int64_t bytes_after;
+        bool text_after;
+    };
+    const Case cases[] = {
+        {records(1961, 3), false, 0, 0, false},
+        {records(1961, 3) + "\x1a", true, 4, 0, false},
+        {records(1961, 3) + "\x1a\r\n\r\n \t\x1a\x1a", true, 4, 8, false},
+        {records(1961, 3) + "\x1a" + records(1964, 2), true, 4, 2 * 54, true},
+        {"\r\n\r\n\x1a\x1a" + std::string(200, ' ') + "x", true, 3, 202, true},
+        {"1961\r\r\n1\x1a" "2", true, 2, 1, true},  // a CR is no line break
+    };
+    for (const Case& c : cases) {
+        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{48}, ReadBufferSize}) {
+            SCOPED_TRACE(c.text.substr(0, 30) + " in a buffer of " + std::to_string(size) + " bytes");
+            ReadBuffer buffer = make_read_buffer(size);
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            EndMark mark = find_end_mark(reader);
+            close_token_reader(reader);
+            EXPECT_EQ(mark.found, c.found);
+            EXPECT_EQ(mark.line, c.line);
+            EXPECT_EQ(mark.bytes_after, c.bytes_after);
+            EXPECT_EQ(mark.text_after, c.text_after);
+        }
+    }
+}
+
+// A byte order mark of UTF-16, or the NUL beside each of the first two
+// characters; not a NUL anywhere else, nor fewer than two bytes.
+TEST(Utf16, IsToldByTheFirstStoredBytes) {
+    const struct {
+        std::string text;
+        bool utf16;
+    } cases[] = {
+        {"\xFF\xFE", true},
+        {"\xFE\xFF" "1", true},
+        {std::string("1\0" "9\0", 4), true},
+        {std::string("\0" "1\0" "9", 4), true},
+        {std::string("\r\0\n\0", 4), true},
+        {"\xFF", false},
+        {"\xEF\xBB\xBF" "1961", false},
+        {std::string("1\0" "9", 3), false},
+        {std::string("1\0\0\0", 4), false},
+        {std::string("\0\0" "19", 4), false},
+        {std::string("19\0" "6", 4), false},
+        {"1961 1 2", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t size : {std::size_t{1}, std::size_t{3}, ReadBufferSize}) {
+            ReadBuffer buffer = make_read_buffer(size);
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            EXPECT_EQ(begins_as_utf16(reader), c.utf16) << c.text.size() << " bytes, buffer of " << size;
+            close_token_reader(reader);
         }
     }
 }

@@ -18,6 +18,7 @@
 #endif
 
 #include "input/records.h"
+#include "vector_units.h"
 
 using namespace std::string_literals;
 
@@ -576,10 +577,93 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
         SCOPED_TRACE(text);
         ReadBuffer buffer = make_read_buffer();
         TokenReader reader = open_token_reader_on_text(text, buffer);
-        RecordRun run = skip_year_records(reader, 1, 0);
+        YearWalk walk;
+        run_unit().station_walks.count_year_records(reader, walk);
         close_token_reader(reader);
+        const RecordRun& run = walk.seen;
         ASSERT_EQ(run.count, static_cast<std::int64_t>(c.years.size()));
         EXPECT_EQ(run.maybe_out_of_step, c.may_go_back);
+    }
+}
+
+// Twelve months that the runs take, and twelve of which one is ten bytes
+// long, so that the token rules read the record alone.
+const std::string PlainMonths = " 1 2 3 4 5 6 7 8 9 10 11 12\r\n";
+const std::string MonthsReadAlone = " 1.00000000 2 3 4 5 6 7 8 9 10 11 12\r\n";
+
+// The walk reads a record that is not plain by the token rules and goes on
+// in runs after it: where the two meet, and in the record read alone, a
+// year may go back or be cut from a real just as inside a run, and the walk
+// must say so.
+TEST(YearRecordRuns, SayWhereRecordsReadAloneMayBeOutOfStep) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t count;
+        bool may_go_back;
+    };
+    const Case cases[] = {
+        {"back_after_one_read_alone", "1962" + MonthsReadAlone + "1961" + PlainMonths, 2, true},
+        {"back_into_one_read_alone", "1962" + PlainMonths + "1961" + MonthsReadAlone, 2, true},
+        {"in_step_around_one_read_alone", "1961" + MonthsReadAlone + "1962" + PlainMonths + "1963" + MonthsReadAlone, 3, false},
+        {"year_cut_from_a_real", "1990" + PlainMonths + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+        {"year_cut_after_one_read_alone", "1990" + MonthsReadAlone + "1999.5 1 2 3 4 5 6 7 8 9 10 11\r\n", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadBuffer buffer = make_read_buffer();
+        TokenReader reader = open_token_reader_on_text(c.text, buffer);
+        YearWalk walk;
+        run_unit().station_walks.count_year_records(reader, walk);
+        close_token_reader(reader);
+        EXPECT_FALSE(walk.stopped);
+        EXPECT_EQ(walk.seen.count, c.count);
+        EXPECT_EQ(walk.seen.maybe_out_of_step, c.may_go_back);
+    }
+}
+
+// Pass 2 keeps the records of the period. Where pass 1 found that the years
+// never go back, the walk ends at the first year past the period, whether
+// the runs or the token rules meet it; elsewhere it reads on, and a record
+// of the period after a later year is kept too.
+TEST(YearRecordRuns, KeepThePeriodAndEndPastItOnlyForYearsInOrder) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool in_order;
+        std::vector<std::int32_t> kept;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"back_into_the_period", "1990" + PlainMonths + "1995" + PlainMonths + "1992" + PlainMonths, false, {1990, 1992}, false},
+        {"read_alone_back", "1990" + PlainMonths + "1995" + MonthsReadAlone + "1991" + MonthsReadAlone, false, {1990, 1991}, false},
+        {"in_order_ends_in_runs", "1990" + PlainMonths + "1991" + PlainMonths + "1995" + PlainMonths + "x", true, {1990, 1991},
+         false},
+        {"in_order_ends_read_alone", "1990" + MonthsReadAlone + "1995" + MonthsReadAlone + "x", true, {1990}, false},
+        {"not_in_order_stops_at_the_token", "1990" + PlainMonths + "1995" + PlainMonths + "x", false, {1990}, true},
+        {"in_order_before_the_period", "1980" + PlainMonths + "1990" + MonthsReadAlone + "1992" + PlainMonths, true,
+         {1990, 1992}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int capacity : {1, 2, 8}) {
+            ReadBuffer buffer = make_read_buffer();
+            TokenReader reader = open_token_reader_on_text(c.text, buffer);
+            YearWalk walk;
+            std::vector<std::int32_t> kept;
+            std::int32_t years[8];
+            double months_kept[8][MonthsPerYear];
+            while (!walk.ended) {
+                int taken = run_unit().station_walks.take_year_records(reader, 1990, 1992, c.in_order, years, months_kept, capacity, walk);
+                for (int k = 0; k < taken; ++k) {
+                    kept.push_back(years[k]);
+                    EXPECT_EQ(months_kept[k][11], 12.0);
+                }
+            }
+            close_token_reader(reader);
+            EXPECT_EQ(kept, c.kept) << "capacity " << capacity;
+            EXPECT_EQ(walk.stopped, c.stopped) << "capacity " << capacity;
+        }
     }
 }
 

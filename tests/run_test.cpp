@@ -46,6 +46,7 @@ protected:
     std::string report() { return read_file(folder, "info_out.dat"); }
     std::string means() { return read_file(folder, "m_out.dat"); }
     void put_worked_example();
+    void put_example_without_warnings();
 
     RunFolder folder;
 };
@@ -68,6 +69,23 @@ void RunTest::put_worked_example() {
              "1992 1 1 1 1 1 1 1 1 1 1 1 1\n");
 }
 
+// The worked example with its values of 100 in magnitude written as codes,
+// for the runs whose warnings must be their own alone.
+void RunTest::put_example_without_warnings() {
+    put_worked_example();
+    put("t03r.dat",
+             "1990 -999.9 -999.9 999.9 -999.9 999.9 999.9 -999.9 -999.9 -999.9 -999.9 -999.9 -999.9\n"
+             "1991 -5.2 -3.1 0.4 6.8 12.5 17.9 20.3 19.6 14.2 8.1 1.7 -2.9\n"
+             "1992 1 1 1 1 1 1 1 1 1 1 1 1\n");
+}
+
+// Its values of 100, -100 and 100.0 count as missing but are no codes.
+const std::string WorkedWarning =
+    "station_means: warning: t03r.dat:1: \"100\", month 3 of the record of 1990, counts as missing, since its "
+    "magnitude is 100 or more, but it is no missing-value code (a code has nines only, such as -999.9 or 9999); "
+    "the records of the period hold 3 such values; these months count as missing, so the file may hold "
+    "precipitation, pressure or degrees Fahrenheit, which the threshold of 100 does not suit (see "
+    "--missing-from)\r\n";
 const std::string WorkedListing = "t01r.dat\r\nt02r.dat\r\nt03r.dat\r\n";
 const std::string WorkedReport = "1990 1991 3\r\n1\r\n0\r\n1\r\n";
 const std::string WorkedMeans = "1990 6.5\r\n1991 9.16667\r\n1990 0\r\n1991 7.525\r\n";
@@ -79,24 +97,30 @@ TEST_F(RunTest, WorkedExampleGivesFourMeansLines) {
     RunResult result = run();
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.console, WorkedListing);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, WorkedWarning);
     EXPECT_EQ(report(), WorkedReport);
     EXPECT_EQ(means(), WorkedMeans);
     EXPECT_EQ(folder_entries(folder), (std::vector<std::string>{"info.dat", "info_out.dat", "m_out.dat", "t01r.dat",
                                                                  "t02r.dat", "t03r.dat", "tabl.dat"}));
 }
 
-// One stray argument is warned of as several are.
+// Stray arguments that are no options give one warning, which names the
+// first of them (cut like a token) and counts the rest.
 TEST_F(RunTest, ArgumentsAreIgnoredWithOneWarning) {
-    put_worked_example();
-    for (const char* arguments : {"extra", "--period 1 2 info.dat -x"}) {
-        SCOPED_TRACE(arguments);
-        RunResult result = run(arguments);
+    put_example_without_warnings();
+    const struct {
+        std::string arguments;
+        std::string named;
+    } cases[] = {{"extra", "argument \"extra\" is"},
+                 {"1 2 info.dat", "arguments \"1\" and 2 more are"},
+                 {std::string(50, 'w'), "argument \"" + std::string(40, 'w') + "...\" is"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        RunResult result = run(c.arguments);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.console, WorkedListing);
-        EXPECT_EQ(result.errors,
-                  "station_means: warning: arguments are ignored; the run works on the files of the current folder "
-                  "(see --help)\r\n");
+        EXPECT_EQ(result.errors, "station_means: warning: " + c.named +
+                                     " ignored; the run works on the files of the current folder (see --help)\r\n");
         EXPECT_EQ(report(), WorkedReport);
         EXPECT_EQ(means(), WorkedMeans);
     }
@@ -369,7 +393,7 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
     struct Case {
         const char* name;
         bool write;
-        const char* text;
+        std::string text;
         const char* message_part;
         const char* not_in_message = "; ";  // no note
     };
@@ -389,6 +413,20 @@ TEST_F(RunTest, ParameterFileProblemsStopTheRunBeforeAnyResultFile) {
          "CR LF line ends\r\n",
          "byte order mark"},
         {"a CR joining past the token that does not fit", true, "1990 x\ry 3\r\n", "three integers", "; "},
+        {"UTF-16 text", true, std::string("\xFF\xFE" "1\0" "9\0" "9\0" "0\0", 10),
+         "three integers (first year, last year, carried value); the file seems to be UTF-16 text: save it as ASCII "
+         "or UTF-8 without a byte order mark\r\n",
+         "UTF-8 byte order mark"},
+        {"UTF-16 text without its byte order mark", true, std::string("1\0" "9\0" " \0", 6),
+         "UTF-16 text: save it as ASCII or UTF-8 without a byte order mark\r\n", "\xFF"},
+        {"UTF-16 text, big-endian", true, std::string("\0" "1\0" "9", 4), "UTF-16 text", "\xFF"},
+        {"a Ctrl-Z before the third integer", true, "1990 1991\x1a 3\r\n",
+         "three integers (first year, last year, carried value); at line 1, a Ctrl-Z byte ends the text, so the 4 "
+         "bytes after it in the file are not read (two files joined into one end this way)\r\n",
+         "UTF-16"},
+        {"a Ctrl-Z that ends it as DOS files end", true, "1990 1991\x1a\r\n\x1a", "three integers", "; "},
+        {"a Ctrl-Z after the token that does not fit", true, "1990 x\x1a 3\r\n", "three integers", "; "},
+        {"bytes with a NUL that are no UTF-16", true, std::string("19\0" "90", 5), "three integers", "; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +500,7 @@ TEST_F(RunTest, MemoryRunningOutStopsTheRunWithItsMessage) {
 }
 
 TEST_F(RunTest, ReportThatCannotBeCreatedIsNamedAndMeansStillWritten) {
-    put_worked_example();
+    put_example_without_warnings();
     fs::create_directories(folder.path / "info_out.dat");
     RunResult result = run();
     EXPECT_EQ(result.exit_status, 1);
@@ -473,7 +511,7 @@ TEST_F(RunTest, ReportThatCannotBeCreatedIsNamedAndMeansStillWritten) {
 }
 
 TEST_F(RunTest, MeansFileThatCannotBeCreatedIsNamedAndReportStillWritten) {
-    put_worked_example();
+    put_example_without_warnings();
     fs::create_directories(folder.path / "m_out.dat");
     RunResult result = run();
     EXPECT_EQ(result.exit_status, 1);

@@ -28,6 +28,7 @@
 
 #include "input/record_runs.h"
 #include "input/token_reader.h"
+#include "vector_units.h"
 
 using namespace std::string_literals;
 
@@ -600,8 +601,25 @@ TEST(CarriageReturnAtAPieceEnd, JoinsWithTheNextPieceWhateverFollowsInTheBuffer)
         EXPECT_EQ(value, 15);
         ASSERT_TRUE(read_int(reader, value));
         EXPECT_EQ(value, 6);
+        EXPECT_TRUE(reader.maybe_joined) << "the join must be told, for the warning";
         close_token_reader(reader);
     }
+}
+
+// The same at the end of a whole piece of a station file: "1." and "5"
+// joined by the return that ends the piece read as one real, and the reader
+// says a return may have joined two tokens, so that the run warns.
+TEST(CarriageReturnAtAPieceEnd, IsToldAtTheEndOfAWholePiece) {
+    ReadBuffer buffer = make_read_buffer();
+    const std::string text = std::string(ReadBufferSize - 3, ' ') + "1.\r5 6";
+    TokenReader reader = open_token_reader_on_text(text, buffer);
+    double value = 0.0;
+    ASSERT_TRUE(read_real(reader, value));
+    EXPECT_EQ(value, 1.5);
+    ASSERT_TRUE(read_real(reader, value));
+    EXPECT_EQ(value, 6.0);
+    EXPECT_TRUE(reader.maybe_joined);
+    close_token_reader(reader);
 }
 
 #ifndef _WIN32
@@ -1024,6 +1042,20 @@ struct YearRange {
 
 bool stops(const YearRange& range, std::int32_t year) { return range.low <= year && year <= range.high; }
 
+// The walk's mode for a range: a range with no year (low greater) stops
+// nothing and the walk counts; with room for records, it keeps those of
+// the range; else they stop it.
+RecordWalkRequest walk_request(const YearRange& range, int reals, KeptRecords* kept) {
+    RecordWalkRequest request;
+    request.walk = range.low > range.high ? RecordWalk::Count
+                   : kept                 ? RecordWalk::KeepInRange
+                                          : RecordWalk::StopInRange;
+    request.reals = reals;
+    request.range = WalkRange{range.low, range.high};
+    request.kept = kept;
+    return request;
+}
+
 // Reads one record as the walks do: months converted for a year in the
 // range, checked for form otherwise.
 constexpr int MaxReals = 17;  // one more than a run converts
@@ -1062,9 +1094,9 @@ std::size_t check_runs_against(const std::string& text, std::size_t buffer_size,
     std::vector<double> values((static_cast<std::size_t>(capacity) + 1) * static_cast<std::size_t>(reals), -1.0);
     for (;;) {
         int kept = 0;
-        RecordRun run = capacity > 0 ? keep_plain_records(reader, reals, range.low, range.high, keys.data(),
-                                                          values.data(), capacity, kept)
-                                     : skip_plain_records(reader, reals, range.low, range.high);
+        KeptRecords into{keys.data(), values.data(), capacity, 0};
+        RecordRun run = run_unit().walk_plain_records(reader, walk_request(range, reals, capacity > 0 ? &into : nullptr));
+        kept = into.count;
         EXPECT_GE(run.count, 0);
         EXPECT_LE(kept, capacity);
         auto count = static_cast<std::size_t>(run.count);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +74,36 @@ TEST(VectorUnits, TheBuildHoldsItsPlatformsUnits) {
 #endif
     for (const VectorUnit& unit : held_units()) EXPECT_EQ(held_unit(unit.label), &unit);
     EXPECT_EQ(held_unit("none"), nullptr);
+}
+
+// Every comparison below switches the run's unit: a switch that did
+// nothing would hold the widest unit to itself.
+TEST(VectorUnits, TheRunTakesTheUnitItIsGiven) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        EXPECT_EQ(&run_unit(), &unit) << unit.label;
+    }
+    use_unit_for_run(widest_unit_here());
+}
+
+// A run walks its station files with its unit's walks, whichever unit it
+// was given.
+TEST(VectorUnits, TheRunWalksStationFilesWithItsUnit) {
+    for (const VectorUnit& unit : held_units()) {
+        if (!unit.runs_here()) continue;
+        use_unit_for_run(unit);
+        WalkStorage walk;
+        choose_station_walks(walk);
+        EXPECT_EQ(walk.walks.count_year_records, unit.station_walks.count_year_records) << unit.label;
+        EXPECT_EQ(walk.walks.take_year_records, unit.station_walks.take_year_records) << unit.label;
+        // Each entry holds its own unit's walks, not the reference's.
+        if (&unit != &words_unit()) {
+            EXPECT_NE(unit.station_walks.count_year_records, words_unit().station_walks.count_year_records)
+                << unit.label;
+        }
+    }
+    use_unit_for_run(widest_unit_here());
 }
 
 class UnitTest : public ::testing::TestWithParam<const VectorUnit*> {
@@ -167,20 +200,18 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
     ReadBuffer buffer = make_read_buffer(buffer_size);
     std::string out;
     TokenReader pass1 = open_token_reader_on_text(text, buffer);
-    RecordRun seen;
-    for (;;) {
-        add_records(seen, skip_year_records(pass1, 1, 0));
-        std::int32_t year = 0;
-        if (!read_record_year(pass1, year)) break;
-        add_records(seen, RecordRun{1, year, year});
-    }
+    YearWalk walk1;
+    run_unit().station_walks.count_year_records(pass1, walk1);
+    const RecordRun& seen = walk1.seen;
     out += "pass 1: " + std::to_string(seen.count) + " " + std::to_string(seen.first) + " " +
-           std::to_string(seen.last) + "\n";
+           std::to_string(seen.last) + " " + std::to_string(seen.maybe_out_of_step) + " " +
+           std::to_string(walk1.stopped) + "\n";
     TokenReader pass2 = open_token_reader_on_text(text, buffer);
     std::int32_t years[8];
     double months[8][MonthsPerYear];
-    for (;;) {
-        int taken = take_year_records(pass2, low, high, years, months, 8);
+    YearWalk walk2;
+    while (!walk2.ended) {
+        int taken = run_unit().station_walks.take_year_records(pass2, low, high, !seen.maybe_out_of_step, years, months, 8, walk2);
         for (int k = 0; k < taken; ++k) {
             out += std::to_string(years[k]);
             for (double month : months[k]) {
@@ -190,14 +221,8 @@ std::string read_as_the_passes(const std::string& text, std::size_t buffer_size,
             }
             out += "\n";
         }
-        if (taken == 8) continue;
-        std::int32_t year = 0;
-        if (!read_int(pass2, year)) break;
-        double record[MonthsPerYear];
-        bool read = low <= year && year <= high ? read_months(pass2, record) : skip_months(pass2);
-        if (!read) break;
-        out += "one by one " + std::to_string(year) + "\n";
     }
+    out += "pass 2: " + std::to_string(walk2.seen.count) + " " + std::to_string(walk2.stopped) + "\n";
     out += "ended at mark " + std::to_string(pass2.ended_at_mark) + "\n";
     return out;
 }
@@ -228,14 +253,23 @@ std::vector<std::vector<double>> sum_cases() {
         {1e-300, 1.0, -1.0, 99.9, -99.9, 100.0, -100.0, 1e-17, 0.1, 0.2, 0.3, 0.0},
         {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0},
         {1024.0, 1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {0.5, 512.0, 999.9, 0.0009765625, 0, 0, 0, 0, 0, 0, 0, 0.1}};
+        {0.5, 512.0, 999.9, 0.0009765625, 0, 0, 0, 0, 0, 0, 0, 0.1},
+        // Sums that a threshold far above 100 lets grow wide, cancel or
+        // overflow to an infinity and stay there.
+        {0.1, 9999.9, 0.1, 9999.9, -9999.9, 0.1, 1e4, -1e4, 0.2, 9999.8, 0.1, 0.3},
+        {1e308, 1e308, -1.0, 0.0, 1e308, 5.0, -1e308, 0, 0, 0, 0, 0},
+        {-1.7e308, -1.7e308, 1.0, 2.0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {1e300, -1e300, 1e-300, 12345.6, -12345.6, 9999, -9999, 999.9, -999.9, 99999, 0.1, 0}};
     std::mt19937_64 random(7);
     for (int n = 0; n < 4000; ++n) {
         std::vector<double> months;
         for (int m = 0; m < MonthsPerYear; ++m) {
             std::uint64_t r = random() % 10;
             double tenths = static_cast<double>(static_cast<int>(random() % 2000) - 1000) / 10.0;
-            months.push_back(r == 0 ? 999.9 : r == 1 ? std::ldexp(tenths, -static_cast<int>(random() % 40)) : tenths);
+            double month = r == 0 ? 999.9 : r == 1 ? std::ldexp(tenths, -static_cast<int>(random() % 40)) : tenths;
+            // A record in eight with the magnitudes of precipitation in mm.
+            if (n % 8 == 0 && r > 1) month = std::ldexp(tenths, static_cast<int>(random() % 8));
+            months.push_back(month);
         }
         records.push_back(months);
     }
@@ -248,19 +282,31 @@ TEST_P(UnitTest, AnnualSumsHaveThePlainWordsBits) {
     for (std::size_t k = 0; k < records.size(); ++k)
         std::copy(records[k].begin(), records[k].end(), months.begin() + static_cast<std::ptrdiff_t>(k * MonthsPerYear));
     const auto* as_records = reinterpret_cast<const double (*)[MonthsPerYear]>(months.data());
-    // Groups of every count, so that fours, pairs and the rest all meet each record.
-    for (int start = 0; start < 8; ++start) {
-        for (int count = 0; count <= 9; ++count) {
-            std::size_t n = records.size() - static_cast<std::size_t>(start + count);
-            for (std::size_t first = static_cast<std::size_t>(start); first < n; first += static_cast<std::size_t>(count + 1)) {
-                double expected[9];
-                double sums[9];
-                words_unit().annual_sums(as_records + first, count, expected);
-                unit().annual_sums(as_records + first, count, sums);
-                for (int k = 0; k < count; ++k)
-                    ASSERT_EQ(std::memcmp(&sums[k], &expected[k], sizeof(double)), 0)
-                        << "record " << first + static_cast<std::size_t>(k) << " in a group of " << count << ": "
-                        << sums[k] << " for " << expected[k];
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // The usual threshold, the thresholds of precipitation and pressure, one
+    // at which sums overflow, the largest, and one below 1; marks from 99,
+    // from the threshold or none, with a value judged or none.
+    const MonthRule rules[] = {{100.0, 99.0, none},     {100.0, none, none},     {100.0, 99.0, -999.9},
+                               {999.9, 99.0, -999.9},   {1e4, 1e4, 999.9},       {1e300, 99.0, none},
+                               {DBL_MAX, 99.0, 1e308},  {0.5, 0.5, none},        {9999.9, none, none}};
+    for (const MonthRule& rule : rules) {
+        SCOPED_TRACE("threshold " + std::to_string(rule.threshold) + ", marked from " + std::to_string(rule.marked_from));
+        // Groups of every count, so that fours, pairs and the rest all meet each record.
+        for (int start = 0; start < 8; ++start) {
+            for (int count = 0; count <= 9; ++count) {
+                std::size_t n = records.size() - static_cast<std::size_t>(start + count);
+                for (std::size_t first = static_cast<std::size_t>(start); first < n;
+                     first += static_cast<std::size_t>(count + 1)) {
+                    double expected[9];
+                    double sums[9];
+                    bool marks = words_unit().annual_sums(as_records + first, count, rule, expected);
+                    ASSERT_EQ(unit().annual_sums(as_records + first, count, rule, sums), marks)
+                        << "marks of " << count << " records from " << first;
+                    for (int k = 0; k < count; ++k)
+                        ASSERT_EQ(std::memcmp(&sums[k], &expected[k], sizeof(double)), 0)
+                            << "record " << first + static_cast<std::size_t>(k) << " in a group of " << count
+                            << ": " << sums[k] << " for " << expected[k];
+                }
             }
         }
     }

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 #if defined(__GNUC__)
 #define STATION_MEANS_HOT [[gnu::always_inline]] inline

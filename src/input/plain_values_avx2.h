@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 #if defined(STATION_MEANS_HAS_AVX2)
 #include <immintrin.h>

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "exact_powers.h"
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 #if defined(STATION_MEANS_HAS_NEON)
 #include <arm_neon.h>

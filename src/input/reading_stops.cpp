@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "input/text_buffer.h"
 
@@ -43,6 +45,16 @@ char next_byte(TokenReader& reader) {
     return *reader.pos;
 }
 
+// `48,30` or `-5,00`: one comma with a digit after it and no point. The
+// number's text as far as it is kept decides; a longer one is judged by
+// its first bytes.
+bool has_one_decimal_comma(const TokenPeek& number) {
+    std::string_view text(number.bytes, number.size);
+    std::size_t comma = text.find(',');
+    return comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos &&
+           text.find('.') == std::string_view::npos && comma + 1 < text.size() && is_digit(text[comma + 1]);
+}
+
 // A number written with a decimal comma reads as the number before the comma
 // and a token from the comma on, which does not fit: named from where it began.
 void note_decimal_comma(ReadingStop& stop, const TokenPeek& previous, int fields) {
@@ -50,20 +62,19 @@ void note_decimal_comma(ReadingStop& stop, const TokenPeek& previous, int fields
     stop.decimal_comma = true;
     stop.number = previous;
     stop.number_field = stop.field == 0 ? fields - 1 : stop.field - 1;
+    stop.comma_separated = !has_one_decimal_comma(previous);
 }
 
 // Records read whole are in step while no year is cut from a real and none
 // goes back; the first that is not is kept.
 void note_out_of_step(ReadingStop& stop, bool year_cut, std::int32_t year_before) {
     OutOfStep& step = stop.out_of_step;
+    bool goes_back = stop.units_before > 0 && stop.year < year_before;
+    if (!year_cut && !goes_back) return;
+    ++step.count;
+    step.last_line = stop.unit_start.line;
     if (step.kind != StepKind::InStep) return;
-    if (year_cut) {
-        step.kind = StepKind::YearCutFromReal;
-    } else if (stop.units_before > 0 && stop.year < year_before) {
-        step.kind = StepKind::YearGoesBack;
-    } else {
-        return;
-    }
+    step.kind = year_cut ? StepKind::YearCutFromReal : StepKind::YearGoesBack;
     step.line = stop.unit_start.line;
     step.year = stop.year;
     step.year_before = year_before;
@@ -139,6 +150,16 @@ void keep_shown_byte(TokenPeek& text, char c) {
         text.longer = true;
 }
 
+// What one of the findings below gives on the named file, read from its
+// start through the run's buffer and closed again.
+template <class Found>
+Found read_file_again(const std::string& name, ReadBuffer& buffer, Found (*find)(TokenReader&)) {
+    TokenReader reader = open_token_reader(name, buffer);
+    Found found = find(reader);
+    close_token_reader(reader);
+    return found;
+}
+
 }  // namespace
 
 ReadingStop find_entry_stop(TokenReader& reader) { return find_stop(reader, EntryKinds, EntryFields, AllUnits); }
@@ -159,10 +180,7 @@ ParametersStop find_parameters_stop(TokenReader& reader) {
 }
 
 ParametersStop find_parameters_stop(const std::string& name, ReadBuffer& buffer) {
-    TokenReader reader = open_token_reader(name, buffer);
-    ParametersStop parameters = find_parameters_stop(reader);
-    close_token_reader(reader);
-    return parameters;
+    return read_file_again(name, buffer, find_parameters_stop);
 }
 
 // The stored bytes one by one: a carriage return is no byte of the text, a
@@ -208,6 +226,55 @@ JoinedTokens find_joined_tokens(TokenReader& reader) {
     return joined;
 }
 
+// The stored bytes one by one, as find_joined_tokens reads them: line feeds
+// up to the first Ctrl-Z, then every byte after it.
+EndMark find_end_mark(TokenReader& reader) {
+    EndMark mark;
+    std::int64_t line = 1;
+    for (;;) {
+        std::size_t n = reader.ended ? 0 : read_stored_bytes(reader, reader.buffer, reader.buffer_size);
+        if (n == 0) break;
+        const char* p = reader.buffer;
+        const char* last = reader.buffer + n;
+        if (!mark.found) {
+            const char* at = static_cast<const char*>(std::memchr(p, EndOfText, n));
+            line += count_line_feeds(p, at ? at : last);
+            if (!at) continue;
+            mark.found = true;
+            mark.line = line;
+            p = at + 1;
+        }
+        mark.bytes_after += last - p;
+        for (; p < last && !mark.text_after; ++p) mark.text_after = *p != EndOfText && !is_space(*p);
+    }
+    return mark;
+}
+
+// FF FE or FE FF, or "x\0y\0" or "\0x\0y": text in UTF-16, little- or
+// big-endian, with or without its byte order mark.
+bool begins_as_utf16(TokenReader& reader) {
+    unsigned char first[4] = {};
+    std::size_t held = 0;
+    while (held < sizeof first && !reader.ended) {
+        std::size_t n = read_stored_bytes(reader, reinterpret_cast<char*>(first) + held, sizeof first - held);
+        if (n == 0) break;
+        held += n;
+    }
+    if (held >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF))) return true;
+    if (held < 4) return false;
+    bool little = first[0] != 0 && first[1] == 0 && first[2] != 0 && first[3] == 0;
+    bool big = first[0] == 0 && first[1] != 0 && first[2] == 0 && first[3] != 0;
+    return little || big;
+}
+
+EndMark find_end_mark(const std::string& name, ReadBuffer& buffer) {
+    return read_file_again(name, buffer, find_end_mark);
+}
+
+bool file_begins_as_utf16(const std::string& name, ReadBuffer& buffer) {
+    return read_file_again(name, buffer, begins_as_utf16);
+}
+
 ReadingStop find_entry_stop(const std::string& name, ReadBuffer& buffer) {
     return find_stop_in_file(name, buffer, EntryKinds, EntryFields);
 }
@@ -217,8 +284,5 @@ ReadingStop find_record_stop(const std::string& name, ReadBuffer& buffer) {
 }
 
 JoinedTokens find_joined_tokens(const std::string& name, ReadBuffer& buffer) {
-    TokenReader reader = open_token_reader(name, buffer);
-    JoinedTokens joined = find_joined_tokens(reader);
-    close_token_reader(reader);
-    return joined;
+    return read_file_again(name, buffer, find_joined_tokens);
 }

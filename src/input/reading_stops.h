@@ -1,5 +1,7 @@
 // Where the reading of a station list or a station data file stopped before
-// the end of its text, found by reading the file again field by field.
+// the end of its text, found by reading the file again field by field; and
+// what its stored bytes hold that the text does not show: a Ctrl-Z with
+// bytes after it, the start of UTF-16 text.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,8 @@ struct OutOfStep {
     std::int32_t year = 0;
     std::int32_t year_before = 0;  // the year of the whole record before it
     TokenPeek number;          // the number the year was cut from
+    std::int64_t count = 0;    // records out of step in the file, this one included
+    std::int64_t last_line = 0;  // of the last record out of step
 };
 
 struct ReadingStop {
@@ -47,6 +51,10 @@ struct ReadingStop {
     bool decimal_comma = false;
     int number_field = 0;
     TokenPeek number;
+    // With decimal_comma: the number's text, up to the next whitespace, is
+    // rather values separated by commas (more than one comma, a point, or
+    // no digit after the comma), as a CSV file holds them.
+    bool comma_separated = false;
     OutOfStep out_of_step;  // records: where they first fell out of step, if they did
 };
 
@@ -64,6 +72,15 @@ struct JoinedTokens {
 inline bool read_through(const JoinedTokens& joined, const ReadingStop& stop) {
     return joined.found && (stop.kind != StopKind::TokenDoesNotFit || joined.place < stop.token.place);
 }
+
+// The first Ctrl-Z of a file's stored bytes, which ends its text, and what
+// the file holds after it.
+struct EndMark {
+    bool found = false;
+    std::int64_t line = 0;          // of the Ctrl-Z
+    std::int64_t bytes_after = 0;   // every byte after it, whitespace included
+    bool text_after = false;        // one of them is neither whitespace nor a Ctrl-Z
+};
 
 // The run parameters read again: where the reading of the three integers
 // stopped, if it did, and how far into the text it went.
@@ -92,8 +109,18 @@ ParametersStop find_parameters_stop(const std::string& name, ReadBuffer& buffer)
 // before a Ctrl-Z.
 JoinedTokens find_joined_tokens(const std::string& name, ReadBuffer& buffer);
 
+// Reads the named file's stored bytes to find its first Ctrl-Z.
+EndMark find_end_mark(const std::string& name, ReadBuffer& buffer);
+
+// Whether the named file's first stored bytes are those of UTF-16 text: a
+// byte order mark (FF FE or FE FF), or two characters of ASCII each beside
+// a NUL.
+bool file_begins_as_utf16(const std::string& name, ReadBuffer& buffer);
+
 // The same on a reader just opened (tests read text in memory).
 ReadingStop find_entry_stop(TokenReader& reader);
 ReadingStop find_record_stop(TokenReader& reader);
 ParametersStop find_parameters_stop(TokenReader& reader);
 JoinedTokens find_joined_tokens(TokenReader& reader);
+EndMark find_end_mark(TokenReader& reader);
+bool begins_as_utf16(TokenReader& reader);

@@ -179,3 +179,15 @@ double real_digits_value(RealDigits& d) {
         return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return value;
 }
+
+bool whole_text_real(const char* first, const char* last, double& value) {
+    bool negative = first < last && *first == '-';
+    if (first < last && (*first == '+' || *first == '-')) ++first;
+    RealDigits digits;
+    RealScan scan;
+    scan.keep = &digits;
+    if (scan_real_bytes(scan, first, last) != last || !real_form_complete(scan)) return false;
+    double magnitude = real_digits_value(digits);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}

@@ -45,3 +45,8 @@ bool real_form_complete(const RealScan& scan);
 // The value of the kept digits, correctly rounded to double; overflow gives
 // infinity and underflow the correctly rounded tiny value or zero.
 double real_digits_value(RealDigits& digits);
+
+// Whether the whole of `text` is one real as the input files write it, its
+// sign (if any) joined to its digits; its value then in `value`, rounded as
+// a real read from a file is.
+bool whole_text_real(const char* first, const char* last, double& value);

@@ -122,7 +122,8 @@ bool map_tokens(TokenReader& r, TokenMap& map) {
 
 // The bits from `first` to `last`, both below 64.
 STATION_MEANS_HOT std::uint64_t bit_range(unsigned first, unsigned last) {
-    return ((~std::uint64_t{0} >> (63 - last)) >> first) << first;
+    // Two shifted past the top bit is 0, so the bits through 63 are all.
+    return ((std::uint64_t{2} << last) - 1) & (~std::uint64_t{0} << first);
 }
 
 // On from the window to the first of `starts`, a run to be mapped afresh
@@ -390,15 +391,6 @@ STATION_MEANS_HOT void take_run(std::uint64_t& starts, std::uint64_t& clean_ends
     clean_ends &= clean_ends - 1;
 }
 
-// A record's integer, from the next run of the window, taken off; false
-// when that run does not read as an integer, and the record is left.
-STATION_MEANS_HOT bool take_leading_int(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends,
-                                        std::int32_t& leading, unsigned& last) {
-    unsigned first = 0;
-    take_run(starts, clean_ends, first, last);
-    return plain_int_value(p + first, last - first + 1, leading);
-}
-
 // Passes the `left` runs of a record still to come, those of the window
 // all at once: true, `last` at the record's last run, when the record ends
 // in the window; false, `left` lessened, when it goes on past it.
@@ -438,113 +430,6 @@ STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, st
     return left == 0;
 }
 
-// The records of a walk that a year stops: taken while each record's
-// integer lies outside `stop_low` to `stop_high`; the first inside ends the
-// walk. Pass 2 walks so where its reals cannot be converted here, leaving
-// each record of the period to the token rules.
-template <class Unit>
-RecordRun plain_records_stopped(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
-    RecordRun run;
-    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
-    r.window = nullptr;
-    const char* p = r.pos;  // the window: from where the token rules would read
-    char* record_start = r.pos;
-    int left = 0;  // runs of the current record still to come; 0: its integer is next
-    std::int32_t leading = 0;  // the integer of the current record
-    while (window_fits(r, p)) {
-        RecordWindow w = record_window<Unit>(p);
-        if (w.ends == 0) {
-            if (!pass_record_window_without_ends(r, p, w)) break;
-            continue;
-        }
-        std::uint64_t clean_ends = w.clean;
-        std::uint64_t starts = w.starts;
-        while (clean_ends != 0) {
-            unsigned last = 0;
-            if (left == 0) {
-                if (!take_leading_int(p, starts, clean_ends, leading, last) ||
-                    (stop_low <= leading && leading <= stop_high)) {
-                    r.pos = record_start;
-                    return run;
-                }
-                left = reals;
-                if (left > 0) continue;
-            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
-                break;
-            }
-            // The record is whole, its last run ending at `last`.
-            add_records(run, RecordRun{1, leading, leading});
-            record_start = const_cast<char*>(p + last + 1);
-        }
-        if (!pass_record_window(r, p, w)) break;
-    }
-    r.pos = record_start;
-    return run;
-}
-
-// The records of a walk that keeps those of a station's period, as pass 2
-// reads them: a record whose integer lies in `keep_low` to `keep_high` is
-// kept, its reals converted into `kept`; the others are passed. Its runs
-// are held as words until the record is whole, so that a record left to
-// the token rules has written nothing. Ends after the last record `kept`
-// has room for.
-template <class Unit>
-RecordRun plain_records_kept(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
-                             KeptRecords& kept) {
-    RecordRun run;
-    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
-    r.window = nullptr;
-    const char* p = r.pos;  // the window: from where the token rules would read
-    char* record_start = r.pos;
-    int left = 0;  // runs of the current record still to come; 0: its integer is next
-    std::int32_t leading = 0;  // the integer of the current record
-    bool keeping = false;  // the current record is kept
-    std::uint64_t words[MaxKeptReals];
-    std::uint32_t lengths[MaxKeptReals];
-    while (window_fits(r, p)) {
-        RecordWindow w = record_window<Unit>(p);
-        if (w.ends == 0) {
-            if (!pass_record_window_without_ends(r, p, w)) break;
-            continue;
-        }
-        std::uint64_t clean_ends = w.clean;
-        std::uint64_t starts = w.starts;
-        while (clean_ends != 0) {
-            unsigned last = 0;
-            if (left == 0) {
-                if (!take_leading_int(p, starts, clean_ends, leading, last)) {
-                    r.pos = record_start;
-                    return run;
-                }
-                left = reals;
-                keeping = keep_low <= leading && leading <= keep_high;
-                if (left > 0) continue;
-            } else if (keeping) {
-                if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, words + (reals - left),
-                                            lengths + (reals - left))) {
-                    break;
-                }
-            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
-                break;
-            }
-            // The record is whole, its last run ending at `last`.
-            add_records(run, RecordRun{1, leading, leading});
-            record_start = const_cast<char*>(p + last + 1);
-            if (keeping) {
-                plain_values<Unit>(words, lengths, reals, kept.values + static_cast<std::ptrdiff_t>(kept.count) * reals);
-                kept.keys[kept.count] = leading;
-                if (++kept.count == kept.capacity) {
-                    r.pos = record_start;
-                    return run;
-                }
-            }
-        }
-        if (!pass_record_window(r, p, w)) break;
-    }
-    r.pos = record_start;
-    return run;
-}
-
 // Whether a year may be less than the one before it, judged from its bytes
 // alone. Its digits as one number, the first byte highest, order like their
 // values when there is no leading zero (a longer run of digits is larger,
@@ -570,69 +455,155 @@ STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::
     return may;
 }
 
-// The records of a walk that no year stops, as pass 1 reads them: the same
-// records as plain_records_stopped takes, found from the counts of the
-// clean runs of each window instead of run by run. The years are checked for form (a
-// clean run with no point reads as an integer) as the walk goes; only the
-// first and the last are read. The window is kept in registers, never with
-// the reader, which is left with none.
-template <class Unit>
-RecordRun plain_records_unstopped(TokenReader& r, int reals) {
+// A record's year as the walk reads it: a walk that counts reads only the
+// first and the last year's value, and judges the order of the others from
+// their bytes (year_may_go_back); the others read each year's value.
+template <RecordWalk Walk>
+struct WalkedYear {
+    std::int32_t value = 0;
+};
+template <>
+struct WalkedYear<RecordWalk::Count> {
+    const char* first_byte = nullptr;
+    unsigned length = 0;
+    std::int64_t key = INT64_MIN;  // the order of the year before, for year_may_go_back
+};
+
+// The year of a record, from its run of `length` bytes at `run`: false when
+// it does not read as an integer, and the record is left to the token rules.
+// `may_go_back` says whether it may be less than the year before;
+// `has_point`, whether the run holds a point.
+template <RecordWalk Walk>
+STATION_MEANS_HOT bool read_walked_year(const char* run, unsigned length, bool has_point, const RecordRun& seen,
+                                        WalkedYear<Walk>& year, bool& may_go_back) {
+    if constexpr (Walk == RecordWalk::Count) {
+        // A clean run holds at most a sign, digits and one point.
+        if (has_point) return false;
+        year.first_byte = run;
+        year.length = length;
+        may_go_back = year_may_go_back(run, length, year.key);
+        return true;
+    } else {
+        if (!plain_int_value(run, length, year.value)) return false;
+        may_go_back = seen.count != 0 && year.value < seen.last;
+        return true;
+    }
+}
+
+// A record taken whole: counted, its year the run's first when it is the
+// first and its last, and the run marked where the year may be less than
+// the one before: the same step in every mode.
+template <RecordWalk Walk>
+STATION_MEANS_HOT void take_record(RecordRun& run, const WalkedYear<Walk>& year, bool may_go_back) {
+    run.maybe_out_of_step |= may_go_back;
+    if constexpr (Walk == RecordWalk::Count) {
+        if (run.count == 0) plain_int_value(year.first_byte, year.length, run.first);
+    } else {
+        if (run.count == 0) run.first = year.value;
+        run.last = year.value;
+    }
+    ++run.count;
+}
+
+// The last year of a run that counts, read once the run ends.
+template <RecordWalk Walk>
+STATION_MEANS_HOT void read_last_year(RecordRun& run, const WalkedYear<Walk>& year) {
+    if constexpr (Walk == RecordWalk::Count) {
+        if (run.count > 0) plain_int_value(year.first_byte, year.length, run.last);
+    }
+}
+
+// Where a walk that keeps records holds the runs of the one being read,
+// as words, until it is whole, so that a record left to the token rules
+// has written nothing. A walk that keeps none holds nothing.
+template <RecordWalk Walk>
+struct HeldRuns {
+    std::uint64_t words[MaxKeptReals];
+    std::uint32_t lengths[MaxKeptReals];
+};
+template <>
+struct HeldRuns<RecordWalk::Count> {};
+template <>
+struct HeldRuns<RecordWalk::StopInRange> {};
+
+// The one walk over runs of records, window by window: each record's
+// integer read from its run, then what the mode does with it (nothing;
+// the first in the range ends the walk; one in the range is kept, its
+// reals converted once the record is whole; with `in_order`, the first
+// above the range ends the walk); its reals passed, or held while kept.
+// The walk ends before the first record it cannot take whole, the read
+// position at that record's start. `FastDeposit`: the unit's bit deposit
+// is quick on this processor, known before the walk so that no record
+// asks again.
+template <class Unit, RecordWalk Walk, bool FastDeposit>
+RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool in_order, KeptRecords* kept) {
     RecordRun run;
-    const bool fast_deposit = Unit::DepositsBits && bit_deposit_is_fast();
-    const int tokens = reals + 1;  // of each record, its integer first
+    constexpr bool fast_deposit = Unit::DepositsBits && FastDeposit;
     r.window = nullptr;
     const char* p = r.pos;  // the window: from where the token rules would read
     char* record_start = r.pos;
-    int taken = 0;  // tokens of the current record taken: 0, its integer is next
-    const char* year = nullptr;  // the integer of the current record
-    unsigned year_length = 0;
-    const char* last_year = nullptr;  // the integer of the last record taken
-    unsigned last_year_length = 0;
-    std::int64_t last_key = INT64_MIN;  // the order of the last record's year, for year_may_go_back
+    int left = 0;  // runs of the current record still to come; 0: its integer is next
+    WalkedYear<Walk> year;  // the integer of the current record
+    WalkedYear<Walk> last_taken;  // that of the last record taken
+    bool may_go_back = false;  // the current record's integer may be less than the one before
+    bool keeping = false;  // the current record is kept
+    HeldRuns<Walk> held;
     while (window_fits(r, p)) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
             if (!pass_record_window_without_ends(r, p, w)) break;
             continue;
         }
-        // The k-th clean end closes the k-th run of the window (from 1), which
-        // starts at the k-th start: the window begins on a run or a blank.
-        int count = Unit::count_bits(w.clean);
-        int used = 0;
-        bool stopped = false;
-        while (used < count) {
-            if (taken == 0) {
-                ++used;
-                auto first = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.starts, used, fast_deposit)));
-                auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
-                if ((w.points & bit_range(first, last)) != 0) {
-                    stopped = true;
+        std::uint64_t clean_ends = w.clean;
+        std::uint64_t starts = w.starts;
+        while (clean_ends != 0) {
+            unsigned last = 0;
+            if (left == 0) {
+                unsigned first = 0;
+                take_run(starts, clean_ends, first, last);
+                bool has_point = (w.points & bit_range(first, last)) != 0;
+                if (!read_walked_year<Walk>(p + first, last - first + 1, has_point, run, year, may_go_back))
+                    goto stop;
+                if constexpr (Walk != RecordWalk::Count) {
+                    bool in_range = range.low <= year.value && year.value <= range.high;
+                    if (in_order && year.value > range.high) goto stop;
+                    if constexpr (Walk == RecordWalk::StopInRange) {
+                        if (in_range) goto stop;
+                    } else {
+                        keeping = in_range;
+                    }
+                }
+                left = reals;
+                if (left > 0) continue;
+            } else if constexpr (Walk == RecordWalk::KeepInRange) {
+                if (keeping) {
+                    if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, held.words + (reals - left),
+                                                held.lengths + (reals - left)))
+                        break;
+                } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
                     break;
                 }
-                year = p + first;
-                year_length = last - first + 1;
-                taken = 1;
-            }
-            int need = tokens - taken;
-            if (count - used < need) {
-                taken += count - used;
-                used = count;
+            } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
                 break;
             }
-            used += need;
-            auto last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(w.clean, used, fast_deposit)));
+            // The record is whole, its last run ending at `last`.
+            take_record<Walk>(run, year, may_go_back);
+            last_taken = year;
             record_start = const_cast<char*>(p + last + 1);
-            if (run.count++ == 0) plain_int_value(year, year_length, run.first);
-            run.maybe_out_of_step |= year_may_go_back(year, year_length, last_key);
-            last_year = year;
-            last_year_length = year_length;
-            taken = 0;
+            if constexpr (Walk == RecordWalk::KeepInRange) {
+                if (keeping) {
+                    plain_values<Unit>(held.words, held.lengths, reals,
+                                       kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
+                    kept->keys[kept->count] = year.value;
+                    if (++kept->count == kept->capacity) goto stop;
+                }
+            }
         }
-        if (stopped || !pass_record_window(r, p, w)) break;
+        if (!pass_record_window(r, p, w)) break;
     }
+stop:
     r.pos = record_start;
-    if (run.count > 0) plain_int_value(last_year, last_year_length, run.last);
+    read_last_year<Walk>(run, last_taken);
     return run;
 }
 
@@ -641,74 +612,85 @@ RecordRun plain_records_unstopped(TokenReader& r, int reals) {
 // wider intermediate that would round twice.
 constexpr bool DivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 
+// The walk a request asks for: a walk that keeps records stops at them
+// instead where this build cannot convert their reals exactly, for the
+// token rules to convert.
+RecordWalk walk_to_take(const RecordWalkRequest& request) {
+    if (request.walk == RecordWalk::KeepInRange && (!DivisionRoundsOnce || request.reals > MaxKeptReals))
+        return RecordWalk::StopInRange;
+    return request.walk;
+}
+
+// The one walk in the mode a request asks for.
+template <class Unit, bool FastDeposit>
+STATION_MEANS_HOT RecordRun walk_in_mode(TokenReader& r, const RecordWalkRequest& request) {
+    switch (request.walk) {
+    case RecordWalk::Count:
+        return walk_records<Unit, RecordWalk::Count, FastDeposit>(r, request.reals, request.range, false, nullptr);
+    case RecordWalk::StopInRange:
+        return walk_records<Unit, RecordWalk::StopInRange, FastDeposit>(r, request.reals, request.range,
+                                                                        request.in_order, nullptr);
+    case RecordWalk::KeepInRange:
+        break;
+    }
+    return walk_records<Unit, RecordWalk::KeepInRange, FastDeposit>(r, request.reals, request.range, request.in_order,
+                                                                    request.kept);
+}
+
 }  // namespace
 
-// Each unit's paths: every step they take inlined into one function,
-// compiled for the unit.
 template <UnitName Name>
-RecordRun RecordRunPaths<Name>::skip_records(TokenReader& r, int reals, std::int32_t stop_low,
-                                             std::int32_t stop_high) {
+RecordRun walk_plain_records(TokenReader& r, const RecordWalkRequest& request) {
     using Unit = BytesOf<Name>;
+    if (r.ended || request.reals < 0) return RecordRun{};
+    RecordWalkRequest taken = request;
+    taken.walk = walk_to_take(request);
+    if (taken.walk == RecordWalk::KeepInRange && request.kept->count >= request.kept->capacity) return RecordRun{};
+    // Every step the walk takes inlined into one function, compiled for the
+    // unit.
     return UnitCode<Name>::run([&] {
-        if (stop_low > stop_high) return plain_records_unstopped<Unit>(r, reals);
-        return plain_records_stopped<Unit>(r, reals, stop_low, stop_high);
+        if constexpr (Unit::DepositsBits) {
+            if (bit_deposit_is_fast()) return walk_in_mode<Unit, true>(r, taken);
+        }
+        return walk_in_mode<Unit, false>(r, taken);
     });
 }
 
-template <UnitName Name>
-RecordRun RecordRunPaths<Name>::keep_records(TokenReader& r, int reals, std::int32_t low, std::int32_t high,
-                                             KeptRecords& kept) {
-    return UnitCode<Name>::run([&] { return plain_records_kept<BytesOf<Name>>(r, reals, low, high, kept); });
-}
+template RecordRun walk_plain_records<UnitName::Words>(TokenReader&, const RecordWalkRequest&);
+#if defined(STATION_MEANS_HAS_SSE2)
+template RecordRun walk_plain_records<UnitName::Sse2>(TokenReader&, const RecordWalkRequest&);
+#endif
+#if defined(STATION_MEANS_HAS_AVX2)
+template RecordRun walk_plain_records<UnitName::Avx2>(TokenReader&, const RecordWalkRequest&);
+#endif
+#if defined(STATION_MEANS_HAS_NEON)
+template RecordRun walk_plain_records<UnitName::Neon>(TokenReader&, const RecordWalkRequest&);
+#endif
 
-template <UnitName Name>
-int RecordRunPaths<Name>::take_reals(TokenReader& r, double* values, int count) {
-    using Unit = BytesOf<Name>;
-    return UnitCode<Name>::run([&] {
+// The token rules' plain paths take a token at a time, so they make no
+// choice of unit at every token: they are built for the unit that every
+// processor of the build's architecture has.
+int take_plain_reals(TokenReader& r, double* values, int count) {
+    if (!DivisionRoundsOnce || r.ended) return 0;
+    using Unit = BytesOf<BaselineUnit>;
+    return UnitCode<BaselineUnit>::run([&] {
         return values ? plain_reals<Unit, true>(r, values, count) : plain_reals<Unit, false>(r, values, count);
     });
 }
 
-template <UnitName Name>
-bool RecordRunPaths<Name>::take_int(TokenReader& r, std::int32_t& value) {
-    return UnitCode<Name>::run([&] { return plain_int<BytesOf<Name>>(r, value); });
-}
-
-template struct RecordRunPaths<UnitName::Words>;
-#if defined(STATION_MEANS_HAS_SSE2)
-template struct RecordRunPaths<UnitName::Sse2>;
-#endif
-#if defined(STATION_MEANS_HAS_AVX2)
-template struct RecordRunPaths<UnitName::Avx2>;
-#endif
-#if defined(STATION_MEANS_HAS_NEON)
-template struct RecordRunPaths<UnitName::Neon>;
-#endif
-
-RecordRun skip_plain_records(TokenReader& r, int reals, std::int32_t stop_low, std::int32_t stop_high) {
-    if (r.ended || reals < 0) return RecordRun{};
-    return run_unit().skip_records(r, reals, stop_low, stop_high);
-}
-
-RecordRun keep_plain_records(TokenReader& r, int reals, std::int32_t keep_low, std::int32_t keep_high,
-                             std::int32_t* keys, double* values, int capacity, int& kept) {
-    kept = 0;
-    // Where a real cannot be converted here exactly, the records to be kept
-    // stop the run instead, for the token rules to convert.
-    if (!DivisionRoundsOnce || reals > MaxKeptReals) return skip_plain_records(r, reals, keep_low, keep_high);
-    if (r.ended || reals < 0 || capacity <= 0) return RecordRun{};
-    KeptRecords into{keys, values, capacity, 0};
-    RecordRun run = run_unit().keep_records(r, reals, keep_low, keep_high, into);
-    kept = into.count;
-    return run;
-}
-
-int take_plain_reals(TokenReader& r, double* values, int count) {
-    if (!DivisionRoundsOnce || r.ended) return 0;
-    return run_unit().take_reals(r, values, count);
-}
-
 bool take_plain_int(TokenReader& r, std::int32_t& value) {
     if (r.ended) return false;
-    return run_unit().take_int(r, value);
+    return UnitCode<BaselineUnit>::run([&] { return plain_int<BytesOf<BaselineUnit>>(r, value); });
+}
+
+bool bit_deposit_is_fast() {
+#if defined(STATION_MEANS_HAS_AVX2)
+    static const bool fast = [] {
+        __builtin_cpu_init();
+        return !__builtin_cpu_is("amdfam17h");
+    }();
+    return fast;
+#else
+    return false;
+#endif
 }

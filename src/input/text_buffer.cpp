@@ -114,6 +114,17 @@ char* drop_carriage_returns(char* first, char* out, char* last) {
     return out;
 }
 
+// Whether a Ctrl-Z at `mark` may cut off text: a byte after it in the piece
+// that is neither whitespace nor a Ctrl-Z, or bytes of the file not yet
+// brought in. The usual Ctrl-Z at the very end, or before blank lines, does not.
+bool may_hold_text_after(const TokenReader& r, const char* mark, const char* piece_end) {
+    bool file_goes_on = r.memory_next ? r.memory_next != r.memory_end : !r.file.at_end;
+    if (file_goes_on) return true;
+    for (const char* p = mark + 1; p < piece_end; ++p)
+        if (*p != EndOfText && !is_space(*p)) return true;
+    return false;
+}
+
 // The next piece of the file read to `first`, with room for `room` bytes,
 // carriage returns dealt with and a Ctrl-Z ending it; gives back where the
 // piece ends, `first` when none came.
@@ -129,8 +140,11 @@ char* read_piece(TokenReader& r, char* first, std::size_t room) {
     // A carriage return that ended the piece before joins what follows only
     // when the text goes on with a byte that is not whitespace, or with more.
     if (r.return_at_piece_end && (*first == CarriageReturn || !is_space(*first))) r.maybe_joined = true;
-    char* joining = run_unit().first_joining_return(first, last, at_mark);
-    if (at_mark) r.text_done = r.ended_at_mark = true;
+    char* joining = r.first_joining_return(first, last, at_mark);
+    if (at_mark) {
+        r.text_done = r.ended_at_mark = true;
+        r.text_after_mark = may_hold_text_after(r, last, first + n);
+    }
     r.return_at_piece_end = joining + 1 == last;
     if (joining != last) {
         if (joining + 1 != last) r.maybe_joined = true;
@@ -191,8 +205,13 @@ void count_text_left(TokenReader& r, const char* upto) {
 }  // namespace
 
 std::int64_t count_token_bytes(const char* first, const char* last) {
+    // is_space as two comparisons, which the compiler turns into vector
+    // steps: a file read again to name a line is counted through whole.
     std::int64_t count = 0;
-    for (const char* p = first; p < last; ++p) count += is_space(*p) ? 0 : 1;
+    for (const char* p = first; p < last; ++p) {
+        unsigned char u = static_cast<unsigned char>(*p);
+        count += (u == 0x20 || static_cast<unsigned char>(u - 0x09) < 5) ? 0 : 1;
+    }
     return count;
 }
 
@@ -243,6 +262,7 @@ ReadBuffer make_read_buffer(std::size_t size) {
 
 TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
     TokenReader r;
+    r.first_joining_return = &unit_first_joining_return<BaselineUnit>;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
     r.counted_to = r.pos = r.end = r.buffer;
@@ -253,6 +273,7 @@ TokenReader open_token_reader(const std::string& name, ReadBuffer& buffer) {
 
 TokenReader open_token_reader_on_text(std::string_view text, ReadBuffer& buffer) {
     TokenReader r;
+    r.first_joining_return = &unit_first_joining_return<BaselineUnit>;
     r.buffer = buffer.bytes.get();
     r.buffer_size = buffer.size;
     r.counted_to = r.pos = r.end = r.buffer;

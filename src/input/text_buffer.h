@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "input/token_reader.h"
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 constexpr char CarriageReturn = '\r';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z, as old editors end a file
@@ -56,7 +56,8 @@ std::int64_t count_token_bytes(const char* first, const char* last);
 std::size_t read_stored_bytes(TokenReader& reader, char* into, std::size_t room);
 
 // One look at each byte of a piece of text [first, last) as it arrives, by
-// one unit, for its entry in the table of units: ends the text at the first
+// one unit, which a reader holds for its file (the plain-word one unless a
+// station file's walk chose its own): ends the text at the first
 // Ctrl-Z (`last` and `text_ends` set there) and gives back the first
 // carriage return that joins the bytes on either side, or `last` when none
 // does. Reads no byte from `last` on.

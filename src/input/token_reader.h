@@ -5,9 +5,8 @@
 // This is the reader and its tokens; two stages define what it declares:
 //   text_buffer.cpp  the read buffer, and opening and closing a reader;
 //   token_rules.cpp  the tokens, from read_int to text_begins_with.
-// The runs of plain records (RecordRun, skip_plain_records,
-// keep_plain_records) are the third stage's, declared with it in
-// record_runs.h. The buffer stage's own header (text_buffer.h) and
+// The runs of plain records (RecordRun, walk_plain_records and its modes)
+// are the third stage's, declared with it in record_runs.h. The buffer stage's own header (text_buffer.h) and
 // byte_classes.h hold what the stages share with each other, not with the
 // reader's users: opening a reader here keeps those out of every file that
 // reads one.
@@ -60,6 +59,9 @@ struct TokenReader {
     char* end = nullptr;  // end of the text in the buffer
     bool text_done = true;  // no more text will come: end of file, read error or Ctrl-Z
     bool ended_at_mark = false;  // the text was ended by a Ctrl-Z byte
+    // That Ctrl-Z may have cut off text: the file may hold bytes other than
+    // whitespace after it.
+    bool text_after_mark = false;
     // `end` is the end of the whole text, and TextEndPadding bytes of
     // whitespace follow it in the buffer.
     bool padded = false;
@@ -79,6 +81,10 @@ struct TokenReader {
     // bytes on either side of it: lines ending in CR alone, most likely.
     bool maybe_joined = false;
     bool return_at_piece_end = false;  // the last piece's last byte was such a return
+    // The look at each piece as it arrives for Ctrl-Z and joining returns
+    // (text_buffer.h): the baseline unit's (vector_code.h), unless the walk
+    // over a station file chose its unit's once for the file.
+    char* (*first_joining_return)(char* first, char*& last, bool& text_ends) = nullptr;
     // 64 bytes of the buffer from `window`, one bit a byte: where whitespace
     // lies, where runs of other bytes start, and which bytes keep their run
     // from being one plain number. Kept from one read to the next until the

@@ -58,6 +58,11 @@ bool is_zero(std::uint64_t bits)
     return (bits & ~SignBit) == 0;
 }
 
+bool is_finite(std::uint64_t bits)
+{
+    return (bits & InfinityBits) != InfinityBits;
+}
+
 Unpacked unpack(std::uint64_t bits)
 {
     Unpacked u{};
@@ -212,6 +217,11 @@ double soft_extended_add(double sum, double value)
 {
     std::uint64_t a = std::bit_cast<std::uint64_t>(sum);
     std::uint64_t b = std::bit_cast<std::uint64_t>(value);
+    // An infinity (or NaN) takes the plain addition, whose result the x87
+    // unit gives too.
+    if (!is_finite(a) || !is_finite(b)) {
+        return sum + value;
+    }
     if (is_zero(a) && is_zero(b)) {
         // -0 only when both are -0 (round to nearest).
         return std::bit_cast<double>(a & b);
@@ -247,7 +257,7 @@ double soft_extended_add(double sum, double value)
 double soft_extended_mean_scale(double sum)
 {
     const std::uint64_t s = std::bit_cast<std::uint64_t>(sum);
-    if (is_zero(s)) {
+    if (is_zero(s) || !is_finite(s)) {
         return sum;
     }
     const Unpacked u = unpack(s);

@@ -40,7 +40,9 @@ inline constexpr bool UsesSoftExtended = std::numeric_limits<long double>::digit
 #endif
 
 // The same two operations in 64-bit integer arithmetic only, bit-exact with
-// the x87 results for all finite inputs (a sum may still overflow to infinity).
+// the x87 results for all finite inputs (a sum may overflow to an infinity)
+// and for an infinite sum, which stays as it is: under a threshold far above
+// 100 a year's sum can overflow, and its later months leave it so.
 double soft_extended_add(double sum, double value);
 double soft_extended_mean_scale(double sum);
 

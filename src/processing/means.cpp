@@ -2,17 +2,15 @@
 #include "processing/means.h"
 
 #include <cstddef>
+#include <limits>
 
 #include "processing/annual_sums.h"
 #include "processing/extended_math.h"
 #include "processing/means_table.h"
+#include "processing/misjudged_values.h"
 #include "input/reading_warnings.h"
 
 namespace {
-
-bool in_period(const RunParameters& parameters, std::int32_t year) {
-    return parameters.period_start <= year && year <= parameters.period_end;
-}
 
 // Records of the period read and not yet written, in file order.
 constexpr int HeldRecords = 64;
@@ -31,50 +29,40 @@ struct MeansOutput {
     const std::string& row_start;
 };
 
-// The means of the held records, written in their order.
-void put_held_means(MeansOutput& out, PeriodRecords& held) {
+// The means of the held records, written in their order; the months their
+// sums mark are judged for the values the threshold misjudges.
+void put_held_means(MeansOutput& out, PeriodRecords& held, MisjudgedCheck& check) {
     double sums[HeldRecords];
-    annual_sums(held.months, held.count, sums);
+    if (annual_sums(held.months, held.count, check.rule, sums)) check_marked_months(held.months, held.count, check);
     double annual_means[HeldRecords];
     for (int k = 0; k < held.count; ++k) annual_means[k] = extended_mean_scale(sums[k]);
     if (out.table)
         put_means_and_rows(out.means, *out.table, out.row_start, held.years, annual_means, sums, held.months,
-                           held.count);
+                           held.count, check.rule.threshold);
     else
         put_integer_real_lines(out.means, held.years, annual_means, held.count);
     held.count = 0;
 }
 
 // Only the months of records inside the period are converted; the others are
-// checked for form, so the walk ends exactly where pass 1's did. Records in
-// the period are written in their order. Gives back how many lines were
-// written.
-std::int64_t write_station_means(const RunParameters& parameters, TokenReader& station, MeansOutput& means) {
+// checked for form, so the walk ends exactly where pass 1's did, or, for a
+// station whose years pass 1 found never to go back, at the first year past
+// the period, after which no record can lie in it. Records in the period
+// are written in their order. Gives back how many lines were written.
+std::int64_t write_station_means(const RunParameters& parameters, const StationWalks& walks, TokenReader& station,
+                                 bool years_in_order, MeansOutput& means, MisjudgedCheck& check) {
     std::int64_t lines = 0;
     PeriodRecords held;
-    std::int32_t year = 0;
-    for (;;) {
-        // Runs of plain records, those of the period converted as they go.
-        int taken = take_year_records(station, parameters.period_start, parameters.period_end,
-                                      held.years + held.count, held.months + held.count, HeldRecords - held.count);
+    YearWalk walk;
+    while (!walk.ended) {
+        int taken = walks.take_year_records(station, parameters.period_start, parameters.period_end, years_in_order,
+                                      held.years + held.count, held.months + held.count, HeldRecords - held.count,
+                                      walk);
         held.count += taken;
         lines += taken;
-        if (held.count == HeldRecords) {
-            put_held_means(means, held);
-            continue;
-        }
-        // The record the run stopped at, read one by one.
-        if (!read_int(station, year)) break;
-        if (in_period(parameters, year)) {
-            if (!read_months(station, held.months[held.count])) break;
-            held.years[held.count++] = year;
-            ++lines;
-            if (held.count == HeldRecords) put_held_means(means, held);
-        } else if (!skip_months(station)) {
-            break;
-        }
+        if (held.count == HeldRecords) put_held_means(means, held, check);
     }
-    put_held_means(means, held);
+    put_held_means(means, held, check);
     return lines;
 }
 
@@ -96,15 +84,14 @@ void warn_no_record_in_period(const std::string& station_file, std::size_t stati
 
 }  // namespace
 
-double annual_mean(const double (&months)[MonthsPerYear]) {
-    double sum = 0.0;
-    annual_sums(&months, 1, &sum);
-    return extended_mean_scale(sum);
+double annual_mean(const double (&months)[MonthsPerYear], double threshold) {
+    return extended_mean_scale(annual_sum(months, threshold));
 }
 
 MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
                                 const std::string& list_name, const std::string& means_name, WalkStorage& storage,
-                                WriteBuffer& buffer, const MeansTableRequest& table_request) {
+                                WriteBuffer& buffer, const MeansTableRequest& table_request,
+                                const MissingFrom& missing_from) {
     prepare_extended_precision();
     // Created before the station list is read, so it exists after every run;
     // the table with it, once the means file is there to be told apart.
@@ -118,6 +105,9 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
     MeansOutput out{means, table_request.name ? &rows : nullptr, storage.row_start};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     std::size_t station_index = 0;
+    // The value last judged sound, carried from file to file: most station
+    // lists write one code in every file.
+    double judged = std::numeric_limits<double>::quiet_NaN();
     while (read_station_entry(list, storage.entry)) {
         station_file_name(storage.entry.code, storage.station_file);
         // Opened whether the station is selected or not: the run's file
@@ -125,15 +115,25 @@ MeansOutcome write_annual_means(const RunParameters& parameters, const Selection
         // each pass, so a run touches the same files in the same order as
         // the runs before it.
         TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
-        if (station_index < table.flags.size() && table.flags[station_index] == 1) {
+        bool selected = station_index < table.flags.size() && table.flags[station_index] == 1;
+        std::int64_t lines = 0;
+        MisjudgedCheck check = begin_misjudged_check(missing_from.threshold, judged);
+        if (selected) {
             if (out.table) table_row_start(station_index + 1, storage.entry.code, storage.row_start);
+            bool years_in_order =
+                station_index < table.years_in_order.size() && table.years_in_order[station_index];
+            lines = write_station_means(parameters, storage.walks, station, years_in_order, out, check);
+            judged = check.rule.judged;
+        }
+        close_token_reader(station);
+        if (selected) {
+            // The file is read again only when the check flagged it.
+            warn_misjudged_values(storage.station_file, storage.station_buffer, parameters, missing_from, check);
             // An empty period has been named once already, for every station.
-            std::int64_t lines = write_station_means(parameters, station, out);
             if (lines == 0 && !period_is_empty(parameters))
                 warn_no_record_in_period(storage.station_file, station_index, parameters, means_name);
         }
         ++station_index;
-        close_token_reader(station);
     }
     close_token_reader(list);
     MeansOutcome outcome;

@@ -9,19 +9,25 @@
 #include "processing/result_writer.h"
 #include "processing/selection.h"
 
-// A monthly value of this magnitude or more is a missing-value marker.
-// Every month kept is therefore finite and below it, and a year's sum below
-// MonthsPerYear times it: the sums of several records at once
-// (annual_sums.cpp) leave out the checks for infinities and NaN on that
-// ground, and a test of the months either side of 100 holds it there.
+// A monthly value of this magnitude or more is a missing-value marker,
+// unless --missing-from sets another threshold. Every month kept is
+// therefore finite and below the threshold: the sums of several records at
+// once (annual_sums.cpp) leave out the checks for NaN on that ground, and
+// say how they meet the infinity a sum under a large threshold can reach.
 constexpr double MissingThreshold = 100.0;
-static_assert(MonthsPerYear * MissingThreshold * 1024 < DBL_MAX, "the annual sums' exactness test would overflow");
+
+// The threshold of a run, and its text as the user gave it, which the
+// warnings name.
+struct MissingFrom {
+    double threshold = MissingThreshold;
+    std::string written = "100";
+};
 
 // The sum of the months that are not missing, divided by 12 whatever their
 // number, in extended precision month by month. The means pass forms its
 // means several records at a time; this is the one-record form that the
 // tests and the whole run fuzzer hold every means line to.
-double annual_mean(const double (&months)[MonthsPerYear]);
+double annual_mean(const double (&months)[MonthsPerYear], double threshold = MissingThreshold);
 
 // The means table asked for beside the means file: its name, its buffer, and
 // the files it must never be.
@@ -42,4 +48,5 @@ struct MeansOutcome {
 // one is asked for.
 MeansOutcome write_annual_means(const RunParameters& parameters, const SelectionTable& table,
                                 const std::string& list_name, const std::string& means_name, WalkStorage& storage,
-                                WriteBuffer& buffer, const MeansTableRequest& table_request = {});
+                                WriteBuffer& buffer, const MeansTableRequest& table_request = {},
+                                const MissingFrom& missing_from = {});

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "processing/means.h"
 #include "processing/text_form.h"
 
 #if defined(__SSE2__)
@@ -39,11 +38,11 @@ void copy_text(char* out, const char* text, std::size_t size) {
         std::memcpy(out, text, size);
 }
 
-int months_counted(const double (&months)[MonthsPerYear]) {
+int months_counted(const double (&months)[MonthsPerYear], double threshold_value) {
 #if defined(__SSE2__)
     // Two months at a time: a bit for each whose magnitude is below the mark.
     const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d threshold = _mm_set1_pd(MissingThreshold);
+    const __m128d threshold = _mm_set1_pd(threshold_value);
     int counted = 0;
     for (int m = 0; m < MonthsPerYear; m += 2) {
         __m128d magnitude = _mm_and_pd(_mm_loadu_pd(months + m), magnitude_bits);
@@ -53,7 +52,7 @@ int months_counted(const double (&months)[MonthsPerYear]) {
     return counted;
 #else
     int counted = 0;
-    for (double month : months) counted += std::fabs(month) < MissingThreshold ? 1 : 0;
+    for (double month : months) counted += std::fabs(month) < threshold_value ? 1 : 0;
     return counted;
 #endif
 }
@@ -75,13 +74,13 @@ std::size_t find_byte(const char* text, char c) {
 // bytes, with room for CopyBytes past it) into `out` of RowRestSize bytes.
 // Gives back the end.
 char* put_row_rest(const char* line, std::size_t size, double mean, double sum,
-                   const double (&months)[MonthsPerYear], char* out) {
+                   const double (&months)[MonthsPerYear], double threshold, char* out) {
     copy_text(out, line, size);
     std::size_t space = find_byte(line, ' ');
     out[space] = ',';
     char* at = out + size;
     *at++ = ',';
-    int counted = months_counted(months);
+    int counted = months_counted(months, threshold);
     if (counted >= 10) *at++ = '1';
     *at++ = static_cast<char>('0' + counted % 10);
     *at++ = ',';
@@ -109,27 +108,27 @@ struct RowStart {
 };
 
 void put_row(ResultWriter& w, RowStart& start, const char* line, std::size_t size, double mean, double sum,
-             const double (&months)[MonthsPerYear]) {
+             const double (&months)[MonthsPerYear], double threshold) {
     // Formed in the buffer itself where it has room for the longest row.
     if (start.short_text && w.buffer_size - w.used >= CopyBytes + RowRestSize) {
         char* out = w.buffer + w.used;
         std::memcpy(out, start.padded, CopyBytes);
-        char* end = put_row_rest(line, size, mean, sum, months, out + start.text.size());
+        char* end = put_row_rest(line, size, mean, sum, months, threshold, out + start.text.size());
         w.used += static_cast<std::size_t>(end - out);
         return;
     }
     put_bytes(w, start.text.data(), start.text.size());
     char rest[RowRestSize];
-    char* end = put_row_rest(line, size, mean, sum, months, rest);
+    char* end = put_row_rest(line, size, mean, sum, months, threshold, rest);
     put_bytes(w, rest, static_cast<std::size_t>(end - rest));
 }
 
 // The lines in `text`, each ended by CR LF, and the row of each.
 void put_rows_of_lines(ResultWriter& table, RowStart& start, const char* text, const double* means,
-                       const double* sums, const double (*months)[MonthsPerYear], int count) {
+                       const double* sums, const double (*months)[MonthsPerYear], int count, double threshold) {
     for (int k = 0; k < count; ++k) {
         std::size_t size = find_byte(text, ResultLineEnd[0]);
-        put_row(table, start, text, size, means[k], sums[k], months[k]);
+        put_row(table, start, text, size, means[k], sums[k], months[k], threshold);
         text += size + 2;
     }
 }
@@ -159,7 +158,7 @@ void table_row_start(std::size_t entry, const std::string& code, std::string& st
 
 void put_means_and_rows(ResultWriter& means_file, ResultWriter& table, const std::string& start_text,
                         const std::int32_t* years, const double* means, const double* sums,
-                        const double (*months)[MonthsPerYear], int count) {
+                        const double (*months)[MonthsPerYear], int count, double threshold) {
     RowStart start{start_text};
     start.short_text = start_text.size() <= CopyBytes;
     if (start.short_text) std::memcpy(start.padded, start_text.data(), start_text.size());
@@ -169,13 +168,13 @@ void put_means_and_rows(ResultWriter& means_file, ResultWriter& table, const std
     for (; i + 4 <= count; i += 4) {
         std::size_t n = integer_real_lines4(years + i, means + i, ResultLineEnd, lines);
         put_bytes(means_file, lines, n);
-        put_rows_of_lines(table, start, lines, means + i, sums + i, months + i, 4);
+        put_rows_of_lines(table, start, lines, means + i, sums + i, months + i, 4, threshold);
     }
     for (; i < count; ++i) {
         std::size_t n = integer_real_text(years[i], means[i], lines);
         lines[n++] = ResultLineEnd[0];
         lines[n++] = ResultLineEnd[1];
         put_bytes(means_file, lines, n);
-        put_rows_of_lines(table, start, lines, means + i, sums + i, months + i, 1);
+        put_rows_of_lines(table, start, lines, means + i, sums + i, months + i, 1, threshold);
     }
 }

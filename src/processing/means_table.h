@@ -20,8 +20,9 @@ void table_row_start(std::size_t entry, const std::string& code, std::string& st
 // `count` means lines, as put_integer_real_lines writes them, and for each
 // its row of the table: the start, the year and mean as the line has them,
 // the months counted, and their sum (what the mean scales by the twelfth)
-// divided by that count, nothing for no month. Each line's text is formed
-// once for both files.
+// divided by that count, nothing for no month; a month is counted when its
+// magnitude is below `threshold`. Each line's text is formed once for both
+// files.
 void put_means_and_rows(ResultWriter& means_file, ResultWriter& table, const std::string& start,
                         const std::int32_t* years, const double* means, const double* sums,
-                        const double (*months)[MonthsPerYear], int count);
+                        const double (*months)[MonthsPerYear], int count, double threshold);

@@ -7,14 +7,6 @@
 
 namespace {
 
-// The records of `run` added after those already seen, and whether the
-// years may have fallen out of step where the two meet.
-void add_walked_records(RecordRun& seen, const RecordRun& run) {
-    if (run.count == 0) return;
-    seen.maybe_out_of_step |= run.maybe_out_of_step || (seen.count != 0 && run.first < seen.last);
-    add_records(seen, run);
-}
-
 // Lists the data file as soon as its open was tried, so a reader of the
 // console sees each station before its records are read.
 void list_station_file(const std::string& name) {
@@ -23,7 +15,16 @@ void list_station_file(const std::string& name) {
     write_console(line.data(), line.size());
 }
 
-std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage) {
+void add_record_years(RecordYears& years, const RecordRun& seen) {
+    if (seen.count == 0) return;
+    if (!years.any || seen.first < years.earliest_first) years.earliest_first = seen.first;
+    if (!years.any || seen.last > years.latest_last) years.latest_last = seen.last;
+    years.any = true;
+}
+
+std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& storage, RecordYears& years,
+                                bool& years_in_order) {
+    years_in_order = false;
     station_file_name(storage.entry.code, storage.station_file);
     TokenReader station = open_token_reader(storage.station_file, storage.station_buffer);
     list_station_file(storage.station_file);
@@ -33,29 +34,25 @@ std::int32_t select_one_station(const RunParameters& parameters, WalkStorage& st
         return station_flag(parameters, false, 0, 0);
     }
 
-    // Runs of plain records are taken together, each record the walk meets
-    // beyond them one by one; either way every year is seen in file order.
     // A walk that ends anywhere but at the end of the text has left records
     // out, and one whose years may have fallen out of step or whose lines
-    // may end in CR alone may have read them wrongly: it says so once the
-    // file is closed.
-    RecordRun seen;
-    std::int32_t year = 0;
-    bool stopped = false;
-    for (;;) {
-        add_walked_records(seen, skip_year_records(station, 1, 0));  // 1 to 0: no year stops a run
-        if (at_text_end(station)) break;
-        bool year_cut = false;
-        if (!read_record_year(station, year, year_cut)) {
-            stopped = true;
-            break;
-        }
-        add_walked_records(seen, RecordRun{1, year, year, year_cut});
-    }
-    bool maybe_joined = station.maybe_joined;
+    // may end in CR alone may have read them wrongly, and one that read no
+    // record or met a Ctrl-Z with text after it has not read what the file
+    // holds: it says so once the file is closed.
+    YearWalk walk;
+    storage.walks.count_year_records(station, walk);
+    const RecordRun& seen = walk.seen;
+    WalkSigns signs;
+    signs.stopped = walk.stopped;
+    signs.maybe_joined = station.maybe_joined;
+    signs.maybe_out_of_step = seen.maybe_out_of_step;
+    signs.no_record = !walk.stopped && seen.count == 0;
+    signs.ended_at_mark = station.ended_at_mark;
+    signs.text_after_mark = station.text_after_mark;
     close_token_reader(station);
-    if (stopped || seen.maybe_out_of_step || maybe_joined)
-        warn_station_file_reading(storage.station_file, storage.station_buffer, stopped, maybe_joined);
+    if (worth_a_look(signs)) warn_station_file_reading(storage.station_file, storage.station_buffer, signs);
+    add_record_years(years, seen);
+    years_in_order = !seen.maybe_out_of_step;
     return station_flag(parameters, seen.count > 0, seen.first, seen.last);
 }
 
@@ -70,6 +67,8 @@ std::int32_t station_flag(const RunParameters& parameters, bool has_records, std
 std::size_t select_stations(const RunParameters& parameters, const std::string& list_name, SelectionTable& table,
                             WalkStorage& storage) {
     table.flags.clear();
+    table.years_in_order.clear();
+    table.years = RecordYears{};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
     bool stopped = false;
@@ -78,12 +77,24 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
             stopped = true;
             break;
         }
-        table.flags.push_back(select_one_station(parameters, storage));
+        bool years_in_order = false;
+        table.flags.push_back(select_one_station(parameters, storage, table.years, years_in_order));
+        table.years_in_order.push_back(years_in_order);
     }
-    bool maybe_joined = list.maybe_joined;
+    WalkSigns signs;
+    signs.stopped = stopped;
+    signs.maybe_joined = list.maybe_joined;
+    signs.ended_at_mark = list.ended_at_mark;
+    signs.text_after_mark = list.text_after_mark;
     close_token_reader(list);
-    if (stopped || maybe_joined) warn_station_list_reading(list_name, storage.list_buffer, stopped, maybe_joined);
+    if (worth_a_look(signs)) warn_station_list_reading(list_name, storage.list_buffer, signs);
     return table.flags.size();
+}
+
+bool nothing_selected(const SelectionTable& table) {
+    for (std::int32_t flag : table.flags)
+        if (flag == 1) return false;
+    return !table.flags.empty();
 }
 
 ResultOutcome write_selection_report(const RunParameters& parameters, const SelectionTable& table,

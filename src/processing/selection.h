@@ -15,14 +15,33 @@
 // no station is lost.
 constexpr std::size_t MaxStations = 100;
 
-// One flag per station entry, in list order: 1 selected, 0 not.
+// How far the records of the station data files reach: the earliest year
+// of a first record and the latest of a last record, over the files that
+// held one, entry by entry.
+struct RecordYears {
+    bool any = false;
+    std::int32_t earliest_first = 0;
+    std::int32_t latest_last = 0;
+};
+
+// One flag per station entry, in list order: 1 selected, 0 not; and
+// whether the station's years were found never to go back, so that pass 2
+// can end its walk at the first year past the period.
 struct SelectionTable {
     std::vector<std::int32_t> flags;
+    std::vector<bool> years_in_order;
+    RecordYears years;  // told when no station is selected
 };
+
+// Whether a station list of at least one entry selected none of them.
+bool nothing_selected(const SelectionTable& table);
 
 // The buffers a walk over the station list borrows from the run: the code of
 // the entry read last, its data file name, and the bytes of the two open files.
 struct WalkStorage {
+    // The walks over a station file of the run's unit, which the run sets;
+    // the plain-word ones until it does.
+    StationWalks walks = unit_station_walks<UnitName::Words>();
     StationEntry entry;
     std::string station_file;
     std::string row_start;  // with the means table: "ENTRY,CODE," of the station

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "exact_powers.h"
+#include "vector_units.h"
 
 #if defined(STATION_MEANS_HAS_AVX2)
 #include <immintrin.h>

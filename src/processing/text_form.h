@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vector_units.h"
+#include "input/vector_code.h"
 
 constexpr std::size_t IntegerTextSize = 12;  // "-2147483648"
 constexpr std::size_t RealTextSize = 32;     // "-1.79769e+308" with room to spare
