@@ -404,6 +404,13 @@ std::vector<WarningCase> joined_token_cases() {
                      "1\r\n",
                      means_lines(1961, 1963),
                      "1961 1963 34"});
+    // None for a CR right after the carried value: the text it joins to
+    // that value lies past the three integers, where the run never reads.
+    cases.push_back({"ReturnRightAfterTheCarriedValueGivesNone",
+                     {{"info.dat", "1961 1963 3\rx\r\n"}, {"tabl.dat", list}, {"tAr.dat", records(1960, 1964)}},
+                     "",
+                     "1\r\n",
+                     means_lines(1961, 1963)});
     // None for CR LF, a CR between blanks, a CR where a blank stands on one
     // side, one inside or right before the token where the reading stops, in
     // info.dat past its third integer, and one before a Ctrl-Z.
