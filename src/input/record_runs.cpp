@@ -84,6 +84,15 @@ STATION_MEANS_HOT bool window_fits(const TokenReader& r, const char* p) {
     return have != 0 && (have >= MapBytes + WordSize || r.padded);
 }
 
+// The last byte from which a window can be classified, once one can be at
+// the read position: the text's last byte when the blanks after it are
+// written, else the last with 64 + 8 bytes of text from it. A walk only
+// moves on through the text, never past its end, so it asks once, not at
+// every window.
+STATION_MEANS_HOT const char* last_window_start(const TokenReader& r) {
+    return r.padded ? r.end - 1 : r.end - (MapBytes + WordSize);
+}
+
 // From a window at `p` on to the first of `starts`, a run to be read from
 // its start, or past the window when there is none; a window over the
 // blanks after the text ends at the text's end.
@@ -403,8 +412,9 @@ STATION_MEANS_HOT bool pass_record_runs(std::uint64_t& starts, std::uint64_t& cl
         return false;
     }
     // The record ends in this window, at its `left`-th run from here.
-    last = static_cast<unsigned>(std::countr_zero(nth_bit<Unit>(clean_ends, left, fast_deposit)));
-    std::uint64_t through = bit_range(0, last);
+    std::uint64_t at = nth_bit<Unit>(clean_ends, left, fast_deposit);
+    last = static_cast<unsigned>(std::countr_zero(at));
+    std::uint64_t through = at ^ (at - 1);  // the bits up to `last`, with it
     clean_ends &= ~through;
     starts &= ~through;
     left = 0;
@@ -548,7 +558,8 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
     bool may_go_back = false;  // the current record's integer may be less than the one before
     bool keeping = false;  // the current record is kept
     HeldRuns<Walk> held;
-    while (window_fits(r, p)) {
+    if (!window_fits(r, p)) goto stop;
+    for (const char* last_start = last_window_start(r); p <= last_start;) {
         RecordWindow w = record_window<Unit>(p);
         if (w.ends == 0) {
             if (!pass_record_window_without_ends(r, p, w)) break;
