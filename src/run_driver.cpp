@@ -49,7 +49,6 @@ bool put_results_in_place(const RunFileNames& names, const ResultOutcome& report
 void prepare_working_storage(WorkingStorage& storage) {
     storage.selection.flags.reserve(MaxStations);
     storage.selection.years_in_order.reserve(MaxStations);
-    storage.selection.code_hashes.reserve(MaxStations);
     storage.walk.entry.code.reserve(16);
     storage.walk.station_file.reserve(32);
     storage.walk.list_buffer = make_read_buffer();

@@ -291,7 +291,7 @@ std::string means_file_of(const std::string& station_text, const RunParameters& 
     write_text("tAr.dat", station_text);
     SelectionTable table;
     table.flags = {1};
-    table.code_hashes = {station_code_hash("A")};
+    table.list_hash = add_code_hash(0, "A");
     WalkStorage storage;
     storage.walks = run_unit().station_walks;
     storage.list_buffer = make_read_buffer();
@@ -362,46 +362,47 @@ TEST(MeansFile, EveryRecordOfThePeriodIsItsOwnAnnualMean) {
     }
 }
 
-// Pass 2's reading of the station list held to pass 1's: a change of code is
-// named at its first entry, once; a change of the number of entries alone at
-// the end; an unchanged list never.
+// Pass 2's reading of the station list held to pass 1's: another number of
+// entries, another code anywhere, or the same codes in another order is a
+// changed list; the same codes in the same order never are.
 struct ListChangeCase {
     const char* name;
     std::vector<std::string> first;   // the codes pass 1 read
     std::vector<std::string> second;  // the codes pass 2 reads
-    int changed_entry;                // counted from 0; -1 for none
-    bool count_changed;
+    bool changed;
 };
 
-TEST(StationListReadAgain, IsNamedWhereItFirstDiffers) {
+TEST(StationListReadAgain, IsChangedByAnyOtherCodeOrCount) {
+    const std::string long_code(20, 'L');
+    std::string long_changed = long_code;
+    long_changed[10] = 'M';  // in the middle of a code hashed 8 bytes at a time
     const ListChangeCase cases[] = {
-        {"unchanged", {"A", "B", "C"}, {"A", "B", "C"}, -1, false},
-        {"both empty", {}, {}, -1, false},
-        {"one code changed", {"A", "B", "C"}, {"A", "X", "C"}, 1, false},
-        {"every later code changed too", {"A", "B", "C"}, {"A", "X", "Y"}, 1, false},
-        {"a code cut short", {"AB"}, {"A"}, 0, false},
-        {"a code made longer", {"A"}, {"AB"}, 0, false},
-        {"the same codes in another order", {"A", "B"}, {"B", "A"}, 0, false},
-        {"fewer entries", {"A", "B"}, {"A"}, -1, true},
-        {"none left", {"A"}, {}, -1, true},
-        {"more entries", {"A"}, {"A", "B"}, -1, true},
-        {"entries where pass 1 read none", {}, {"A"}, -1, true},
-        {"a code changed, then fewer entries", {"A", "B", "C"}, {"X"}, 0, false},
-        {"a code changed, then more entries", {"A"}, {"X", "B"}, 0, false},
+        {"unchanged", {"A", "B", "C"}, {"A", "B", "C"}, false},
+        {"both empty", {}, {}, false},
+        {"a long code unchanged", {long_code, "B"}, {long_code, "B"}, false},
+        {"one code changed", {"A", "B", "C"}, {"A", "X", "C"}, true},
+        {"the last code changed", {"A", "B", "C"}, {"A", "B", "X"}, true},
+        {"a code cut short", {"AB"}, {"A"}, true},
+        {"a code made longer", {"A"}, {"AB"}, true},
+        {"a long code changed inside", {long_code}, {long_changed}, true},
+        {"the same codes in another order", {"A", "B"}, {"B", "A"}, true},
+        {"a code twice, one of them moved", {"A", "A", "B"}, {"A", "B", "A"}, true},
+        {"fewer entries", {"A", "B"}, {"A"}, true},
+        {"none left", {"A"}, {}, true},
+        {"more entries", {"A"}, {"A", "B"}, true},
+        {"entries where pass 1 read none", {}, {"A"}, true},
+        {"an empty code more", {"A"}, {"A", ""}, true},
     };
     for (const ListChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         SelectionTable table;
-        for (const std::string& code : c.first) table.code_hashes.push_back(station_code_hash(code));
-        ListCheck check;
-        int changed_entry = -1;
-        for (std::size_t k = 0; k < c.second.size(); ++k) {
-            if (!entry_changed(check, table, c.second[k])) continue;
-            EXPECT_EQ(changed_entry, -1) << "named twice";
-            changed_entry = static_cast<int>(k);
+        for (const std::string& code : c.first) {
+            table.flags.push_back(0);
+            table.list_hash = add_code_hash(table.list_hash, code);
         }
-        EXPECT_EQ(changed_entry, c.changed_entry);
-        EXPECT_EQ(entry_count_changed(check, table), c.count_changed);
+        ListCheck check;
+        for (const std::string& code : c.second) count_entry(check, code);
+        EXPECT_EQ(list_changed(check, table), c.changed);
         EXPECT_EQ(check.entries, c.second.size());
     }
 }

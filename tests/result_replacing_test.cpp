@@ -247,16 +247,15 @@ TEST_F(ResultReplacingTest, StationListThatIsTheReportReadsTheNewReportInPassTwo
     EXPECT_EQ(result.console, "tAr.dat\r\n");
     EXPECT_EQ(read_file(folder, "info_out.dat"), NewReport);
     EXPECT_EQ(read_file(folder, "m_out.dat"), "1961 7\r\n1962 8\r\n");
-    EXPECT_EQ(result.errors, "station_means: warning: tabl.dat: its station list changed during the run: entry 1 now "
-                             "names station 1961, not the one it named when the stations were selected, so "
-                             "m_out.dat may not match info_out.dat\r\n");
+    EXPECT_EQ(result.errors, "station_means: warning: tabl.dat: its station list changed during the run: its entries "
+                             "now name other stations than when the stations were selected, so m_out.dat may not "
+                             "match info_out.dat\r\n");
 }
 
 // A station list that is the report, read in pass 2 as the new report, is
-// named as changed during the run once, where that reading first differs:
-// at the first entry of another code, or at the end when only the number of
-// entries differs; one that reads as it did before gives no warning; each
-// counts under --strict.
+// named as changed during the run once, at the end of that reading: by its
+// number of entries where that differs, else by its codes; one that reads as
+// it did before gives no warning; each counts under --strict.
 TEST_F(ResultReplacingTest, StationListThatIsTheReportIsNamedWhenItChanged) {
     struct Case {
         const char* name;
@@ -271,16 +270,15 @@ TEST_F(ResultReplacingTest, StationListThatIsTheReportIsNamedWhenItChanged) {
     // entries, the first of code 1961, the second of the code of the flag of
     // the old second entry.
     const Case cases[] = {
-        {"another code at entry 2", "1961 1962 0 1\r\nB 0 0 0\r\n0 0 0 0\r\n0 0 0 0\r\n0 0 0 0\r\n", "", 0,
-         changed + "entry 2 now names station 0, not the one it named when the stations were selected" +
-             may_not_match},
+        {"another code at entry 2, and fewer entries", "1961 1962 0 1\r\nB 0 0 0\r\n0 0 0 0\r\n0 0 0 0\r\n0 0 0 0\r\n",
+         "", 0, changed + "it now holds 2 entries, not the 5 it held when the stations were selected" + may_not_match},
         {"another code at entry 1", List, "", 0,
-         changed + "entry 1 now names station 1961, not the one it named when the stations were selected" +
+         changed + "its entries now name other stations than when the stations were selected" +
              may_not_match},
         {"fewer entries", "1961 1962 0 1\r\n0 0 0 0\r\n", "", 0,
          changed + "it now holds 1 entry, not the 2 it held when the stations were selected" + may_not_match},
         {"another code, strict", List, "--strict", 4,
-         changed + "entry 1 now names station 1961, not the one it named when the stations were selected" +
+         changed + "its entries now name other stations than when the stations were selected" +
              may_not_match},
         {"fewer entries, strict", "1961 1962 0 1\r\n0 0 0 0\r\n", "--strict", 4,
          changed + "it now holds 1 entry, not the 2 it held when the stations were selected" + may_not_match},

@@ -97,28 +97,22 @@ void end_list_changed(WarningLine& line, const MeansFiles& files) {
     finish_warning(line);
 }
 
-// The list read again names another station at an entry than pass 1 read
-// there, as when it was rewritten or is the report just written.
-void warn_entry_changed(const MeansFiles& files, std::size_t station_index, const std::string& code) {
+// The list read again is not the one pass 1 read, as when it was rewritten
+// during the run or is the report just written: it holds another number of
+// entries, or other codes.
+void warn_list_changed(const MeansFiles& files, const ListCheck& check, const SelectionTable& selection) {
     WarningLine line;
     begin_list_changed(line, files.list);
-    put_text(line, "entry ");
-    put_number(line, static_cast<std::int64_t>(station_index) + 1);
-    put_text(line, " now names station ");
-    put_shown_bytes(line, code, TokenShownBytes);
-    put_text(line, ", not the one it named when the stations were selected");
-    end_list_changed(line, files);
-}
-
-void warn_entry_count_changed(const MeansFiles& files, const ListCheck& check, const SelectionTable& selection) {
-    WarningLine line;
-    begin_list_changed(line, files.list);
-    put_text(line, "it now holds ");
-    put_number(line, static_cast<std::int64_t>(check.entries));
-    put_text(line, check.entries == 1 ? " entry" : " entries");
-    put_text(line, ", not the ");
-    put_number(line, static_cast<std::int64_t>(selection.code_hashes.size()));
-    put_text(line, " it held when the stations were selected");
+    if (check.entries != selection.flags.size()) {
+        put_text(line, "it now holds ");
+        put_number(line, static_cast<std::int64_t>(check.entries));
+        put_text(line, check.entries == 1 ? " entry" : " entries");
+        put_text(line, ", not the ");
+        put_number(line, static_cast<std::int64_t>(selection.flags.size()));
+        put_text(line, " it held when the stations were selected");
+    } else {
+        put_text(line, "its entries now name other stations than when the stations were selected");
+    }
     end_list_changed(line, files);
 }
 
@@ -191,19 +185,17 @@ void read_one_station(const MeansPass& pass, const MeansFiles& files, WalkStorag
 }
 
 // Walks the station list again, station by station; a list that is not the
-// one pass 1 read is named once, at its first entry that differs, or at its
-// end when only the number of entries does.
+// one pass 1 read is named once, at its end.
 void walk_station_list(const MeansPass& pass, const MeansFiles& files, WalkStorage& storage, MeansOutput& out) {
     TokenReader list = open_token_reader(files.list, storage.list_buffer);
     ListWalk walk;
     while (read_station_entry(list, storage.entry)) {
-        if (entry_changed(walk.check, pass.selection, storage.entry.code))
-            warn_entry_changed(files, walk.station_index, storage.entry.code);
+        count_entry(walk.check, storage.entry.code);
         read_one_station(pass, files, storage, out, walk);
         ++walk.station_index;
     }
     close_token_reader(list);
-    if (entry_count_changed(walk.check, pass.selection)) warn_entry_count_changed(files, walk.check, pass.selection);
+    if (list_changed(walk.check, pass.selection)) warn_list_changed(files, walk.check, pass.selection);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
                             WalkStorage& storage) {
     table.flags.clear();
     table.years_in_order.clear();
-    table.code_hashes.clear();
+    table.list_hash = 0;
     table.years = RecordYears{};
     TokenReader list = open_token_reader(list_name, storage.list_buffer);
     if (list.open_error != 0) warn_station_list_unreadable(list_name, list.open_error);
@@ -81,7 +81,7 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
         bool years_in_order = false;
         table.flags.push_back(select_one_station(parameters, storage, table.years, years_in_order));
         table.years_in_order.push_back(years_in_order);
-        table.code_hashes.push_back(station_code_hash(storage.entry.code));
+        table.list_hash = add_code_hash(table.list_hash, storage.entry.code);
     }
     WalkSigns signs;
     signs.stopped = stopped;
@@ -93,8 +93,8 @@ std::size_t select_stations(const RunParameters& parameters, const std::string& 
     return table.flags.size();
 }
 
-bool entry_count_changed(const ListCheck& check, const SelectionTable& table) {
-    return !check.changed && check.entries != table.code_hashes.size();
+bool list_changed(const ListCheck& check, const SelectionTable& table) {
+    return check.entries != table.flags.size() || check.list_hash != table.list_hash;
 }
 
 bool nothing_selected(const SelectionTable& table) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,9 +33,10 @@ struct RecordYears {
 struct SelectionTable {
     std::vector<std::int32_t> flags;
     std::vector<bool> years_in_order;
-    // A hash of each entry's code, so that pass 2 can tell a list changed
-    // since without keeping the codes, whatever their length.
-    std::vector<std::uint64_t> code_hashes;
+    // A hash of the codes of the list in their order, so that pass 2 can
+    // tell a list changed since without keeping the codes, whatever their
+    // number and length.
+    std::uint64_t list_hash = 0;
     RecordYears years;  // told when no station is selected
 };
 
@@ -54,10 +56,9 @@ inline std::uint64_t code_word(const char* bytes, std::size_t size) {
            std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16;
 }
 
-// The hash of a station code that pass 1 keeps for its entry, 8 bytes at a
-// time: the codes of a list of 20,000 stations are hashed in each pass, and
-// a changed code it misses is about one in 2^64. Only compared within a run,
-// so the byte order does not matter.
+// The hash of a station code, 8 bytes at a time: the codes of a list of
+// 20,000 stations are hashed in each pass. Only compared within a run, so
+// the byte order does not matter.
 inline std::uint64_t station_code_hash(std::string_view code) {
     constexpr std::uint64_t Odd = 0x9E3779B97F4A7C15u;
     std::uint64_t hash = (code.size() + 1) * 0xC2B2AE3D27D4EB4Fu;
@@ -71,25 +72,30 @@ inline std::uint64_t station_code_hash(std::string_view code) {
     return (hash ^ code_word(code.data() + at, code.size() - at)) * Odd;
 }
 
-// Pass 2's reading of the station list held to pass 1's: how many entries
-// it has read, and whether it has found one that pass 1 did not read.
-struct ListCheck {
-    std::size_t entries = 0;
-    bool changed = false;
-};
-
-// Counts an entry read again; true once only, at the first entry whose code
-// is not the one pass 1 read there.
-inline bool entry_changed(ListCheck& check, const SelectionTable& table, std::string_view code) {
-    std::size_t index = check.entries++;
-    if (check.changed || index >= table.code_hashes.size()) return false;
-    check.changed = table.code_hashes[index] != station_code_hash(code);
-    return check.changed;
+// The hash of a list's codes so far with one more code after them; another
+// code, or the same codes in another order, changes it but for about one
+// list in 2^64.
+inline std::uint64_t add_code_hash(std::uint64_t list_hash, std::string_view code) {
+    constexpr std::uint64_t Odd = 0xD6E8FEB86659FD93u;
+    std::uint64_t hash = (std::rotl(list_hash, 23) ^ station_code_hash(code)) * Odd;
+    return hash ^ (hash >> 32);
 }
 
-// True when the list read again, no entry of it found changed, holds more or
-// fewer entries than pass 1 read.
-bool entry_count_changed(const ListCheck& check, const SelectionTable& table);
+// Pass 2's reading of the station list, to be held to pass 1's: how many
+// entries it has read, and the hash of their codes.
+struct ListCheck {
+    std::size_t entries = 0;
+    std::uint64_t list_hash = 0;
+};
+
+inline void count_entry(ListCheck& check, std::string_view code) {
+    ++check.entries;
+    check.list_hash = add_code_hash(check.list_hash, code);
+}
+
+// True when the list read again holds more or fewer entries than pass 1
+// read, or other codes.
+bool list_changed(const ListCheck& check, const SelectionTable& table);
 
 // Whether a station list of at least one entry selected none of them.
 bool nothing_selected(const SelectionTable& table);
