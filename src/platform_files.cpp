@@ -770,11 +770,47 @@ void release_stopping_signals() {
 #endif
 }
 
+#ifndef _WIN32
+// The new bytes copied into the file a result replaces, in place: for a
+// name that cannot be renamed over, as a file mounted on its own name (a
+// container's bind mount), which today's runs wrote in place. 0 or the
+// error number.
+int copy_over(const Replacement& r) {
+    int from = sys_open_read(r.temporary.c_str());
+    if (from < 0) return errno;
+    int to = sys_open_existing_write(r.target.c_str());
+    if (to < 0) {
+        int error = errno;
+        sys_close(from);
+        return error;
+    }
+    int error = empty_file(to);
+    static char bytes[64 * 1024];
+    while (error == 0) {
+        long got = sys_read(from, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        error = write_all(to, bytes, static_cast<std::size_t>(got));
+    }
+    if (sys_close(to) != 0 && error == 0) error = errno;
+    sys_close(from);
+    return error;
+}
+#endif
+
 int replace_result_file(int replacement) {
     if (replacement == NoReplacement || replacements[replacement].state != Waiting) return 0;
     Replacement& r = replacements[replacement];
     int error = rename_over(r);
-    if (error != 0) remove_file(r.temporary);
+    bool copied = false;
+#ifndef _WIN32
+    if (error == EBUSY || error == EXDEV) {
+        error = copy_over(r);
+        copied = true;
+    }
+#endif
+    if (error != 0 || copied) remove_file(r.temporary);
     r.state = Unused;
     return error;
 }

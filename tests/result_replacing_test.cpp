@@ -159,6 +159,28 @@ TEST_F(ResultReplacingTest, FolderWithoutWriteRightsWritesResultsInPlace) {
     EXPECT_FALSE(file_exists(folder, "m_out.csv"));
 }
 
+// A result mounted on its own name, as a container mounts one file of the
+// host, cannot be renamed over: it takes the new bytes in place, as runs
+// always wrote it, and no temporary file is left beside it.
+TEST_F(ResultReplacingTest, ResultMountedOnItsNameIsWrittenInPlace) {
+    if (std::system("unshare -m true 2> /dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace to mount a result file in (unshare -m needs root)";
+    write_file(folder, "m_out.dat", OldBytes);
+    write_file(folder, "mounted_m_out.dat", OldBytes + OldBytes);
+    fs::path err = folder.path.parent_path() / "console.err";
+    std::string command = "cd \"" + folder.path.string() +
+                          "\" && unshare -m sh -c 'mount --bind mounted_m_out.dat m_out.dat && exec " +
+                          program_command(STATION_MEANS_EXE) + "' > /dev/null 2> \"" + err.string() + "\" < /dev/null";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_path(err);
+    EXPECT_EQ(read_path(err), "");
+    EXPECT_EQ(read_file(folder, "mounted_m_out.dat"), NewMeans);
+    EXPECT_EQ(read_file(folder, "m_out.dat"), OldBytes);  // the name beneath the mount, untouched
+    EXPECT_EQ(read_file(folder, "info_out.dat"), NewReport);
+    EXPECT_EQ(temporaries_in(folder.path), std::vector<std::string>{});
+}
+
 // A result owned by another user, which the run may write but whose owner
 // a new file could not take, is written in place and keeps its owner.
 TEST_F(ResultReplacingTest, ResultOfAnotherOwnerIsWrittenInPlace) {
