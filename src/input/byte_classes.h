@@ -86,6 +86,14 @@ inline const char* zero_run_end(const char* p, const char* last) {
     return p;
 }
 
+// The marks of a window's bytes, made from their classes.
+struct WindowMarks {
+    std::uint64_t starts;        // the first byte of each run
+    std::uint64_t ends;          // the last byte of each run that ends inside the window
+    std::uint64_t spoilt;        // the bytes that keep their run from being one plain number
+    std::uint64_t after_points;  // the blank after each run that ends with one point in it
+};
+
 // Marks the bytes that keep their run from being one plain number: any byte
 // but a digit, point or sign; a sign not first in its run or with no byte
 // joined after it; a point that is a run's only digitless content; a second
@@ -94,22 +102,36 @@ inline const char* zero_run_end(const char* p, const char* last) {
 // The sign rule mirrors read_sign's (token_rules.cpp), which lets blanks
 // follow a sign: a sign is clean only first in its run with a byte joined
 // after it, so that a sign apart from its digits is always left to read_sign.
-STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
+// The last byte of the window ends no run: the byte after it is not seen.
+STATION_MEANS_HOT WindowMarks mark_window(const ByteClasses& c) {
+    WindowMarks m;
     std::uint64_t runs = ~c.spaces;
-    starts = runs & ~(runs << 1);
-    std::uint64_t joined = runs & (runs << 1);  // bytes that continue the run of the byte before
+    std::uint64_t after_run = runs << 1;  // bytes whose byte before is of a run
     std::uint64_t followed_by_space = c.spaces >> 1;
-    spoilt = runs & ~(c.digits | c.points | c.signs);
-    spoilt |= c.signs & (~starts | followed_by_space);
-    spoilt |= c.points & followed_by_space & (starts | (c.signs << 1));
+    m.starts = runs & ~after_run;
+    m.ends = runs & followed_by_space;
+    std::uint64_t spoilt = ~(c.spaces | c.digits | c.points | c.signs);
+    spoilt |= c.signs & ~(m.starts & ~followed_by_space);
+    spoilt |= c.points & followed_by_space & (m.starts | (c.signs << 1));
     // A second point in a run: adding the points to the runs' bits carries
     // from the first point of each run to its end, through the other points,
-    // which stay set (points are never whitespace, so no carry leaves a run).
-    spoilt |= (runs + c.points) & c.points;
+    // which stay set (points are never whitespace, so no carry leaves a run
+    // but onto the blank after it, where a run with one point sets a bit).
+    std::uint64_t runs_with_points = runs + c.points;
+    spoilt |= runs_with_points & c.points;
+    m.after_points = runs_with_points & c.spaces;
     // A run longer than eight bytes is left to the token rules from its
     // ninth byte, so that every clean run fits one eight-byte word: the bytes
     // whose eight bytes before are of their run, by doubling steps.
-    std::uint64_t span = joined;
+    std::uint64_t span = runs & after_run;
     for (unsigned step = 1; step < WordSize; step *= 2) span &= span << step;
-    spoilt |= span;
+    m.spoilt = spoilt | span;
+    return m;
+}
+
+// The first bytes of the runs and the bytes that spoil them.
+STATION_MEANS_HOT void mark_windows_bytes(const ByteClasses& c, std::uint64_t& starts, std::uint64_t& spoilt) {
+    WindowMarks m = mark_window(c);
+    starts = m.starts;
+    spoilt = m.spoilt;
 }

@@ -315,30 +315,28 @@ struct RecordWindow {
     std::uint64_t starts;  // where runs start
     std::uint64_t ends;    // where the runs that end inside the window end
     std::uint64_t clean;   // the ends of those before the first spoilt byte
-    std::uint64_t points;
+    std::uint64_t after_points;  // the byte after each run that holds a point
 };
 
 // From a window at `p` on to the byte after the last of its run ends
-// (`ends` not 0), whitespace where the token rules would start reading, or
-// to the text's end when that is nearer.
-STATION_MEANS_HOT const char* past_last_end(const TokenReader& r, const char* p, std::uint64_t ends) {
-    const char* next = p + (64 - std::countl_zero(ends));
-    return next < r.end ? next : r.end;
+// (`ends` not 0), whitespace where the token rules would start reading. A
+// run ends only at a byte of the text, never in the blanks after it, so
+// this is at most the text's end.
+STATION_MEANS_HOT const char* past_last_end(const char* p, std::uint64_t ends) {
+    return p + (64 - std::countl_zero(ends));
 }
 
 template <class Unit>
 STATION_MEANS_HOT RecordWindow record_window(const char* p) {
-    ByteClasses classes = Unit::classify(p);
+    WindowMarks m = mark_window(Unit::classify(p));
     RecordWindow w;
-    std::uint64_t spoilt = 0;
-    mark_windows_bytes(classes, w.starts, spoilt);
-    std::uint64_t runs = ~classes.spaces;
-    w.ends = runs & ~(runs >> 1) & ~(std::uint64_t{1} << (MapBytes - 1));
+    w.starts = m.starts;
+    w.ends = m.ends;
     // Runs ending before the first spoilt byte are clean; the one holding
     // it, and all after, are not.
-    w.clean = spoilt != 0 ? w.ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(spoilt)))
-                          : w.ends;
-    w.points = classes.points;
+    w.clean = m.spoilt != 0 ? w.ends & low_bits(~std::uint64_t{0}, static_cast<unsigned>(std::countr_zero(m.spoilt)))
+                            : w.ends;
+    w.after_points = m.after_points;
     return w;
 }
 
@@ -386,9 +384,9 @@ STATION_MEANS_HOT bool pass_record_window_without_ends(const TokenReader& r, con
 // Once the window's clean runs are counted off: on to the blank after the
 // last run that ends in it. False when a spoilt run ends there: the record
 // that holds it is left whole.
-STATION_MEANS_HOT bool pass_record_window(const TokenReader& r, const char*& p, const RecordWindow& w) {
+STATION_MEANS_HOT bool pass_record_window(const char*& p, const RecordWindow& w) {
     if (w.clean != w.ends) return false;
-    p = past_last_end(r, p, w.ends);
+    p = past_last_end(p, w.ends);
     return true;
 }
 
@@ -440,87 +438,100 @@ STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, st
     return left == 0;
 }
 
-// Whether a year may be less than the one before it, judged from its bytes
-// alone. Its digits as one number, the first byte highest, order like their
-// values when there is no leading zero (a longer run of digits is larger,
-// runs of one length compare digit by digit); a minus makes that number
-// negative. A leading zero is left to be judged exactly by the token rules.
-// `key` carries the order of the year before on to the next. The usual year,
-// digits with no sign or zero in front, takes the first branch alone.
-STATION_MEANS_HOT bool year_may_go_back(const char* year, unsigned length, std::int64_t& key) {
-    std::uint64_t word = load_word(year);
-    std::uint64_t first = word & 0xFF;
-    // Digits fill at most eight bytes of 0x30 to 0x39: below 2^62, positive.
-    auto next = static_cast<std::int64_t>(byte_swap(word) >> ((64 - 8 * length) & 63));
-    bool leading_zero = false;
-    if (first <= '0') [[unlikely]] {
-        // A clean year holds only a sign and digits.
-        unsigned sign = first < '0' ? 1 : 0;
-        auto digits = static_cast<std::int64_t>(low_bits(static_cast<std::uint64_t>(next), 8 * (length - sign)));
-        next = first == '-' ? -digits : digits;
-        leading_zero = ((word >> (8 * sign)) & 0xFF) == '0' && length > sign + 1;
-    }
-    bool may = next < key || leading_zero;
-    key = next;
-    return may;
+// The order key of a year: its digits as one number, the first byte
+// highest, negated after a minus. Keys of years written plainly (no sign but
+// a minus, no zero in front of other digits, no minus zero) order like their
+// values: a longer run of digits is larger, runs of one length compare digit
+// by digit. A clean year holds at most eight bytes, so its value lies from
+// -9999999 to 99999999; an integer beyond those gets a key beyond every
+// year's.
+std::int64_t value_key(std::int64_t value) {
+    if (value > 99999999) return INT64_MAX;
+    if (value < -9999999) return INT64_MIN;
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+    std::int64_t key = 0;
+    for (unsigned place = 0; place == 0 || magnitude != 0; place += 8, magnitude /= 10)
+        key |= static_cast<std::int64_t>(magnitude % 10 + '0') << place;
+    return value < 0 ? -key : key;
 }
 
-// A record's year as the walk reads it: a walk that counts reads only the
-// first and the last year's value, and judges the order of the others from
-// their bytes (year_may_go_back); the others read each year's value.
-template <RecordWalk Walk>
-struct WalkedYear {
-    std::int32_t value = 0;
+// The order key of a clean year run of `length` bytes at `year` (a sign or
+// none, then digits): that of its value, however the value is written. The
+// usual year, digits with no sign or zero in front, is its own key; any
+// other is read exactly first.
+STATION_MEANS_HOT std::int64_t year_key(const char* year, unsigned length) {
+    std::uint64_t word = load_word(year);
+    if ((word & 0xFF) <= '0') [[unlikely]] {
+        std::int32_t value = 0;
+        plain_int_value(year, length, value);
+        return value_key(value);
+    }
+    // Digits fill at most eight bytes of 0x30 to 0x39: below 2^62, positive.
+    return static_cast<std::int64_t>(byte_swap(word) >> ((64 - 8 * length) & 63));
+}
+
+// The keys of the integers that stop or keep records.
+struct RangeKeys {
+    std::int64_t low;
+    std::int64_t high;
 };
-template <>
-struct WalkedYear<RecordWalk::Count> {
+
+RangeKeys range_keys(const WalkRange& range) { return RangeKeys{value_key(range.low), value_key(range.high)}; }
+
+// A record's year as the walk reads it: where its run is, and its key.
+// Every mode judges the year by its key alone, and reads its value only
+// where it is kept: for a record kept, and for the first and the last
+// record taken.
+struct WalkedYear {
     const char* first_byte = nullptr;
     unsigned length = 0;
-    std::int64_t key = INT64_MIN;  // the order of the year before, for year_may_go_back
+    std::int64_t key = INT64_MIN;
 };
 
 // The year of a record, from its run of `length` bytes at `run`: false when
 // it does not read as an integer, and the record is left to the token rules.
-// `may_go_back` says whether it may be less than the year before;
-// `has_point`, whether the run holds a point.
-template <RecordWalk Walk>
-STATION_MEANS_HOT bool read_walked_year(const char* run, unsigned length, bool has_point, const RecordRun& seen,
-                                        WalkedYear<Walk>& year, bool& may_go_back) {
-    if constexpr (Walk == RecordWalk::Count) {
-        // A clean run holds at most a sign, digits and one point.
-        if (has_point) return false;
-        year.first_byte = run;
-        year.length = length;
-        may_go_back = year_may_go_back(run, length, year.key);
-        return true;
-    } else {
-        if (!plain_int_value(run, length, year.value)) return false;
-        may_go_back = seen.count != 0 && year.value < seen.last;
-        return true;
-    }
+// `has_point` says whether the run holds a point; `may_go_back`, whether
+// the year is less than the one before, `year` still that one's.
+STATION_MEANS_HOT bool read_walked_year(const char* run, unsigned length, bool has_point, WalkedYear& year,
+                                        bool& may_go_back) {
+    // A clean run holds at most a sign, digits and one point.
+    if (has_point) return false;
+    std::int64_t key = year_key(run, length);
+    may_go_back = key < year.key;
+    year = WalkedYear{run, length, key};
+    return true;
+}
+
+// The value of a year taken.
+STATION_MEANS_HOT std::int32_t year_value(const char* first_byte, unsigned length) {
+    std::int32_t value = 0;
+    plain_int_value(first_byte, length, value);
+    return value;
+}
+
+// The length of a clean run at `run` that ends inside its window: its
+// bytes (signs, digits, a point) all lie above a blank, and every
+// whitespace byte at or below one, so it ends before the first of those.
+STATION_MEANS_HOT unsigned clean_run_length(const char* run) {
+    unsigned length = 0;
+    while (length < WordSize && static_cast<unsigned char>(run[length]) > ' ') ++length;
+    return length;
 }
 
 // A record taken whole: counted, its year the run's first when it is the
-// first and its last, and the run marked where the year may be less than
-// the one before: the same step in every mode.
-template <RecordWalk Walk>
-STATION_MEANS_HOT void take_record(RecordRun& run, const WalkedYear<Walk>& year, bool may_go_back) {
+// first, and the run marked where the year is less than the one before:
+// the same step in every mode. The year of the last one taken is read
+// once the run ends (read_last_year).
+STATION_MEANS_HOT void take_record(RecordRun& run, const WalkedYear& year, bool may_go_back,
+                                   const char*& last_year) {
     run.maybe_out_of_step |= may_go_back;
-    if constexpr (Walk == RecordWalk::Count) {
-        if (run.count == 0) plain_int_value(year.first_byte, year.length, run.first);
-    } else {
-        if (run.count == 0) run.first = year.value;
-        run.last = year.value;
-    }
+    if (run.count == 0) run.first = year_value(year.first_byte, year.length);
+    last_year = year.first_byte;
     ++run.count;
 }
 
-// The last year of a run that counts, read once the run ends.
-template <RecordWalk Walk>
-STATION_MEANS_HOT void read_last_year(RecordRun& run, const WalkedYear<Walk>& year) {
-    if constexpr (Walk == RecordWalk::Count) {
-        if (run.count > 0) plain_int_value(year.first_byte, year.length, run.last);
-    }
+STATION_MEANS_HOT void read_last_year(RecordRun& run, const char* last_year) {
+    if (run.count > 0) run.last = year_value(last_year, clean_run_length(last_year));
 }
 
 // Where a walk that keeps records holds the runs of the one being read,
@@ -553,9 +564,10 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
     const char* p = r.pos;  // the window: from where the token rules would read
     char* record_start = r.pos;
     int left = 0;  // runs of the current record still to come; 0: its integer is next
-    WalkedYear<Walk> year;  // the integer of the current record
-    WalkedYear<Walk> last_taken;  // that of the last record taken
-    bool may_go_back = false;  // the current record's integer may be less than the one before
+    WalkedYear year;  // the integer of the current record
+    const char* last_year = nullptr;  // that of the last record taken
+    bool may_go_back = false;  // the current record's integer is less than the one before
+    const RangeKeys keys = range_keys(range);
     bool keeping = false;  // the current record is kept
     HeldRuns<Walk> held;
     if (!window_fits(r, p)) goto stop;
@@ -572,12 +584,11 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
             if (left == 0) {
                 unsigned first = 0;
                 take_run(starts, clean_ends, first, last);
-                bool has_point = (w.points & bit_range(first, last)) != 0;
-                if (!read_walked_year<Walk>(p + first, last - first + 1, has_point, run, year, may_go_back))
-                    goto stop;
+                bool has_point = ((w.after_points >> (last + 1)) & 1) != 0;
+                if (!read_walked_year(p + first, last - first + 1, has_point, year, may_go_back)) goto stop;
                 if constexpr (Walk != RecordWalk::Count) {
-                    bool in_range = range.low <= year.value && year.value <= range.high;
-                    if (in_order && year.value > range.high) goto stop;
+                    bool in_range = keys.low <= year.key && year.key <= keys.high;
+                    if (in_order && year.key > keys.high) goto stop;
                     if constexpr (Walk == RecordWalk::StopInRange) {
                         if (in_range) goto stop;
                     } else {
@@ -598,23 +609,22 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
                 break;
             }
             // The record is whole, its last run ending at `last`.
-            take_record<Walk>(run, year, may_go_back);
-            last_taken = year;
+            take_record(run, year, may_go_back, last_year);
             record_start = const_cast<char*>(p + last + 1);
             if constexpr (Walk == RecordWalk::KeepInRange) {
                 if (keeping) {
                     plain_values<Unit>(held.words, held.lengths, reals,
                                        kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
-                    kept->keys[kept->count] = year.value;
+                    kept->keys[kept->count] = year_value(year.first_byte, year.length);
                     if (++kept->count == kept->capacity) goto stop;
                 }
             }
         }
-        if (!pass_record_window(r, p, w)) break;
+        if (!pass_record_window(p, w)) break;
     }
 stop:
     r.pos = record_start;
-    read_last_year<Walk>(run, last_taken);
+    read_last_year(run, last_year);
     return run;
 }
 
