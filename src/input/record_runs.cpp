@@ -502,11 +502,18 @@ STATION_MEANS_HOT bool read_walked_year(const char* run, unsigned length, bool h
     return true;
 }
 
-// The value of a year taken.
+// The value of a year taken, a clean run with no point. The usual year,
+// digits with no sign or zero in front, is read from its digits alone.
 STATION_MEANS_HOT std::int32_t year_value(const char* first_byte, unsigned length) {
-    std::int32_t value = 0;
-    plain_int_value(first_byte, length, value);
-    return value;
+    std::uint64_t word = load_word(first_byte);
+    if ((word & 0xFF) <= '0') [[unlikely]] {
+        std::int32_t value = 0;
+        plain_int_value(first_byte, length, value);
+        return value;
+    }
+    // The digit values moved to the top of the word, the bytes after them
+    // out of it.
+    return static_cast<std::int32_t>(eight_digits_value((word ^ (EveryByte * '0')) << ((64 - 8 * length) & 63)));
 }
 
 // The length of a clean run at `run` that ends inside its window: its
@@ -536,12 +543,26 @@ STATION_MEANS_HOT void read_last_year(RecordRun& run, const char* last_year) {
 
 // Where a walk that keeps records holds the runs of the one being read,
 // as words, until it is whole, so that a record left to the token rules
-// has written nothing. A walk that keeps none holds nothing.
+// has written nothing; and the runs of the whole records kept since their
+// reals were last converted, so that they are converted together, a few
+// records at once (convert_held). A walk that keeps none holds nothing.
+constexpr int HeldRecords = 16;
 template <RecordWalk Walk>
 struct HeldRuns {
-    std::uint64_t words[MaxKeptReals];
-    std::uint32_t lengths[MaxKeptReals];
+    std::uint64_t words[MaxKeptReals * HeldRecords];
+    std::uint32_t lengths[MaxKeptReals * HeldRecords];
+    int records = 0;  // whole records held, the last kept
 };
+
+// The reals of the whole records held converted, into their places among
+// those kept.
+template <class Unit>
+STATION_MEANS_HOT void convert_held(HeldRuns<RecordWalk::KeepInRange>& held, KeptRecords& kept, int reals) {
+    if (held.records == 0) return;
+    plain_values<Unit>(held.words, held.lengths, held.records * reals,
+                       kept.values + static_cast<std::ptrdiff_t>(kept.count - held.records) * reals);
+    held.records = 0;
+}
 template <>
 struct HeldRuns<RecordWalk::Count> {};
 template <>
@@ -599,8 +620,8 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
                 if (left > 0) continue;
             } else if constexpr (Walk == RecordWalk::KeepInRange) {
                 if (keeping) {
-                    if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, held.words + (reals - left),
-                                                held.lengths + (reals - left)))
+                    int at = held.records * reals + (reals - left);
+                    if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, held.words + at, held.lengths + at))
                         break;
                 } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
                     break;
@@ -613,16 +634,17 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
             record_start = const_cast<char*>(p + last + 1);
             if constexpr (Walk == RecordWalk::KeepInRange) {
                 if (keeping) {
-                    plain_values<Unit>(held.words, held.lengths, reals,
-                                       kept->values + static_cast<std::ptrdiff_t>(kept->count) * reals);
                     kept->keys[kept->count] = year_value(year.first_byte, year.length);
-                    if (++kept->count == kept->capacity) goto stop;
+                    ++kept->count;
+                    if (++held.records == HeldRecords) convert_held<Unit>(held, *kept, reals);
+                    if (kept->count == kept->capacity) goto stop;
                 }
             }
         }
         if (!pass_record_window(p, w)) break;
     }
 stop:
+    if constexpr (Walk == RecordWalk::KeepInRange) convert_held<Unit>(held, *kept, reals);
     r.pos = record_start;
     read_last_year(run, last_year);
     return run;
