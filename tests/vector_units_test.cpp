@@ -448,6 +448,13 @@ struct FourValues {
     void (*convert)(const std::uint64_t* words, const std::uint32_t* lengths, double* out);
 };
 
+#if defined(STATION_MEANS_HAS_AVX2)
+// The unit's way for the records a walk keeps: the words show the lengths.
+STATION_MEANS_AVX2_TARGET void avx2_four_values(const std::uint64_t* words, const std::uint32_t*, double* out) {
+    plain_values4_of_words(words, out);
+}
+#endif
+
 #if defined(STATION_MEANS_HAS_NEON)
 void neon_four_values(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
     plain_values2(words, lengths, out);
@@ -458,7 +465,7 @@ void neon_four_values(const std::uint64_t* words, const std::uint32_t* lengths, 
 std::vector<FourValues> four_values_here() {
     std::vector<FourValues> conversions;
 #if defined(STATION_MEANS_HAS_AVX2)
-    if (held_unit("avx2")->runs_here()) conversions.push_back({"avx2", &plain_values4});
+    if (held_unit("avx2")->runs_here()) conversions.push_back({"avx2", &avx2_four_values});
 #endif
 #if defined(STATION_MEANS_HAS_NEON)
     conversions.push_back({"neon", &neon_four_values});
@@ -496,7 +503,13 @@ TEST(PlainValues, SeveralAtOnceReadAsStrtod) {
             std::uint64_t words[4];
             std::uint32_t lengths[4];
             for (std::size_t k = 0; k < 4; ++k) {
-                char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+                // After the token, a blank and then whatever the text holds
+                // next, as in a window: none of it may count.
+                static const char Blanks[] = " \t\n\v\f\r";
+                static const char Next[] = "0123456789.-+ \n";
+                char bytes[8];
+                for (char& byte : bytes) byte = Next[random() % (sizeof Next - 1)];
+                if (tokens[i + k].size() < 8) bytes[tokens[i + k].size()] = Blanks[random() % (sizeof Blanks - 1)];
                 std::memcpy(bytes, tokens[i + k].data(), tokens[i + k].size());
                 std::memcpy(&words[k], bytes, sizeof bytes);
                 lengths[k] = static_cast<std::uint32_t>(tokens[i + k].size());

@@ -6,7 +6,9 @@
 // exact power of ten).
 // Relies on: being called only from functions compiled with
 // STATION_MEANS_AVX2_TARGET; plain values of at most eight bytes with at
-// most one point, as the record runs' marks guarantee.
+// most one point, as the record runs' marks guarantee, each at the start of
+// a word and ending there or before a whitespace byte, as a run that ends
+// inside its window does.
 #pragma once
 
 #include <cstdint>
@@ -26,26 +28,21 @@ STATION_MEANS_AVX2_TARGET inline __m256d lane_powers_of_ten(__m256i fraction) {
     return _mm256_cvtps_pd(_mm256_castps256_ps128(picked));
 }
 
-// Four clean runs of at most eight bytes (each the low bytes of a word,
-// `lengths` bytes long) converted at once, exactly as plain_value
-// converts each: the same digit values, the same point taken out, the
-// same one division by an exact power of ten, the sign set by its bit.
-STATION_MEANS_AVX2_TARGET inline void plain_values4(const std::uint64_t* words, const std::uint32_t* lengths,
-                                                    double* out) {
+// Four clean runs of at most eight bytes, each the low bytes of a word and
+// moved to its top by `shift` bits, converted at once, exactly as
+// plain_value converts each: the same digit values, the same point taken
+// out, the same one division by an exact power of ten, the sign set by its
+// bit.
+STATION_MEANS_AVX2_TARGET inline void plain_values4_shifted(__m256i word, __m256i shift, double* out) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi64x(1);
-    // Built from the four words, not loaded as one: they were just
-    // stored one by one, and one wide load of narrow stores waits.
-    __m256i word = _mm256_set_epi64x(static_cast<long long>(words[3]), static_cast<long long>(words[2]),
-                                     static_cast<long long>(words[1]), static_cast<long long>(words[0]));
-    __m256i length = _mm256_set_epi64x(lengths[3], lengths[2], lengths[1], lengths[0]);
     __m256i first_byte = _mm256_and_si256(word, _mm256_set1_epi64x(0xFF));
     __m256i negative = _mm256_cmpeq_epi64(first_byte, _mm256_set1_epi64x('-'));
     __m256i sign = _mm256_or_si256(negative, _mm256_cmpeq_epi64(first_byte, _mm256_set1_epi64x('+')));
     // Digit values, the run moved to the top of its word, a sign cleared.
     __m256i values = _mm256_andnot_si256(_mm256_and_si256(sign, _mm256_set1_epi64x(0xFF)),
                                          _mm256_xor_si256(word, _mm256_set1_epi8('0')));
-    values = _mm256_sllv_epi64(values, _mm256_sub_epi64(_mm256_set1_epi64x(64), _mm256_slli_epi64(length, 3)));
+    values = _mm256_sllv_epi64(values, shift);
     // The point: the one byte that is no digit value (bytes never carry).
     __m256i not_digit = _mm256_and_si256(
         _mm256_or_si256(_mm256_add_epi8(_mm256_and_si256(values, _mm256_set1_epi8(0x7F)), _mm256_set1_epi8(0x76)),
@@ -72,5 +69,18 @@ STATION_MEANS_AVX2_TARGET inline void plain_values4(const std::uint64_t* words, 
     __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(low_halves), lane_powers_of_ten(fraction));
     __m256d sign_bit = _mm256_castsi256_pd(_mm256_slli_epi64(negative, 63));
     _mm256_storeu_pd(out, _mm256_or_pd(v, sign_bit));
+}
+
+// Four clean runs of at most eight bytes, each at the start of its word and
+// ending there or before a blank (a byte below 0x21, as no byte of a clean
+// run is), converted at once, as plain_value converts each. Each run is
+// moved up by eight bits for each byte from its first blank on.
+STATION_MEANS_AVX2_TARGET inline void plain_values4_of_words(const std::uint64_t* words, double* out) {
+    __m256i word = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    __m256i blanks = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x21), word);
+    __m256i first_blank = _mm256_and_si256(blanks, _mm256_sub_epi64(_mm256_setzero_si256(), blanks));
+    __m256i run = _mm256_sub_epi64(first_blank, _mm256_set1_epi64x(1));  // the run's bytes; all for no blank
+    __m256i shift = _mm256_sad_epu8(_mm256_andnot_si256(run, _mm256_set1_epi8(8)), _mm256_setzero_si256());
+    plain_values4_shifted(word, shift, out);
 }
 #endif

@@ -193,18 +193,33 @@ STATION_MEANS_HOT double plain_value(std::uint64_t word, unsigned length) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | (std::uint64_t{negative} << 63));
 }
 
-// Whether a unit converts the values of four clean runs at once, and how.
+// The length of a clean run of at most eight bytes at the start of `word`,
+// its run ending there or before a blank: its bytes (signs, digits, a
+// point) all lie from 0x21 to 0x7F, every whitespace byte below 0x21, so it
+// ends at the first byte below 0x21 (the lowest flagged: a byte is flagged
+// by borrowing only above one flagged itself), or fills the word.
+STATION_MEANS_HOT unsigned held_run_length(std::uint64_t word) {
+    std::uint64_t blanks = (word - EveryByte * 0x21) & ~word & TopBits;
+    return blanks != 0 ? static_cast<unsigned>(std::countr_zero(blanks)) / 8 : 8;
+}
+
+// Whether a unit converts the values of four clean runs at once, and how:
+// from words and their lengths, for the token rules' plain paths (which run
+// the baseline unit), and from words that show their lengths
+// (held_run_length), for the records a walk keeps. Declared only, so that
+// a unit uses no way it does not define.
 template <class Unit>
 constexpr bool ConvertsFourAtOnce = false;
 template <class Unit>
-void four_plain_values(const std::uint64_t*, const std::uint32_t*, double*) {}
+void four_plain_values(const std::uint64_t* words, const std::uint32_t* lengths, double* out);
+template <class Unit>
+void four_plain_values_of_words(const std::uint64_t* words, double* out);
 #if defined(STATION_MEANS_HAS_AVX2)
 template <>
 constexpr bool ConvertsFourAtOnce<Avx2Bytes> = true;
 template <>
-STATION_MEANS_AVX2_TARGET void four_plain_values<Avx2Bytes>(const std::uint64_t* words, const std::uint32_t* lengths,
-                                                            double* out) {
-    plain_values4(words, lengths, out);
+STATION_MEANS_AVX2_TARGET void four_plain_values_of_words<Avx2Bytes>(const std::uint64_t* words, double* out) {
+    plain_values4_of_words(words, out);
 }
 #endif
 #if defined(STATION_MEANS_HAS_NEON)
@@ -214,6 +229,12 @@ template <>
 void four_plain_values<NeonBytes>(const std::uint64_t* words, const std::uint32_t* lengths, double* out) {
     plain_values2(words, lengths, out);
     plain_values2(words + 2, lengths + 2, out + 2);
+}
+template <>
+void four_plain_values_of_words<NeonBytes>(const std::uint64_t* words, double* out) {
+    std::uint32_t lengths[4];
+    for (int i = 0; i < 4; ++i) lengths[i] = held_run_length(words[i]);
+    four_plain_values<NeonBytes>(words, lengths, out);
 }
 #endif
 
@@ -355,15 +376,16 @@ STATION_MEANS_HOT std::uint64_t nth_bit(std::uint64_t bits, int n, bool fast_dep
 // Reals of the records a run keeps, at most this many a record.
 constexpr int MaxKeptReals = 16;
 
-// The values of `count` clean runs held as words, in order.
+// The values of `count` clean runs held as words that show their lengths
+// (held_run_length), in order: a unit that converts four at once finds the
+// lengths of four at once; the others, one by one.
 template <class Unit>
-STATION_MEANS_HOT void plain_values(const std::uint64_t* words, const std::uint32_t* lengths, int count,
-                                    double* out) {
+STATION_MEANS_HOT void plain_values_of_words(const std::uint64_t* words, int count, double* out) {
     int i = 0;
     if constexpr (ConvertsFourAtOnce<Unit>) {
-        for (; i + 4 <= count; i += 4) four_plain_values<Unit>(words + i, lengths + i, out + i);
+        for (; i + 4 <= count; i += 4) four_plain_values_of_words<Unit>(words + i, out + i);
     }
-    for (; i < count; ++i) out[i] = plain_value(words[i], lengths[i]);
+    for (; i < count; ++i) out[i] = plain_value(words[i], held_run_length(words[i]));
 }
 
 // The steps the walks of records share. Each walk goes window by window,
@@ -419,24 +441,23 @@ STATION_MEANS_HOT bool pass_record_runs(std::uint64_t& starts, std::uint64_t& cl
     return true;
 }
 
-// Holds the runs of a kept record that are in the window, as words, one run
-// at a time: as many as the window has, or as are left, from `word` and
-// `length` on. True, `last` at the record's last run, when the record ends
-// in the window.
+// Holds the runs of a kept record that are in the window, as words, from
+// `word` on: as many as the window has, or as are left; each word starts at
+// its run, whose length it shows (held_run_length). Then on as
+// pass_record_runs goes: true, `last` at the record's last run, when the
+// record ends in the window.
 template <class Unit>
 STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, std::uint64_t& clean_ends, int& left,
-                                        unsigned& last, std::uint64_t* word, std::uint32_t* length) {
+                                        unsigned& last, std::uint64_t* word, bool fast_deposit) {
     int here = Unit::count_bits(clean_ends);
     int taking = here < left ? here : left;
     for (int k = 0; k < taking; ++k) {
-        unsigned start = 0;
-        take_run(starts, clean_ends, start, last);
-        word[k] = load_word(p + start);
-        length[k] = last - start + 1;
+        word[k] = load_word(p + std::countr_zero(starts));
+        starts &= starts - 1;
     }
-    left -= taking;
-    return left == 0;
+    return pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit);
 }
+
 
 // The order key of a year: its digits as one number, the first byte
 // highest, negated after a minus. Keys of years written plainly (no sign but
@@ -516,15 +537,6 @@ STATION_MEANS_HOT std::int32_t year_value(const char* first_byte, unsigned lengt
     return static_cast<std::int32_t>(eight_digits_value((word ^ (EveryByte * '0')) << ((64 - 8 * length) & 63)));
 }
 
-// The length of a clean run at `run` that ends inside its window: its
-// bytes (signs, digits, a point) all lie above a blank, and every
-// whitespace byte at or below one, so it ends before the first of those.
-STATION_MEANS_HOT unsigned clean_run_length(const char* run) {
-    unsigned length = 0;
-    while (length < WordSize && static_cast<unsigned char>(run[length]) > ' ') ++length;
-    return length;
-}
-
 // A record taken whole: counted, its year the run's first when it is the
 // first, and the run marked where the year is less than the one before:
 // the same step in every mode. The year of the last one taken is read
@@ -538,7 +550,7 @@ STATION_MEANS_HOT void take_record(RecordRun& run, const WalkedYear& year, bool 
 }
 
 STATION_MEANS_HOT void read_last_year(RecordRun& run, const char* last_year) {
-    if (run.count > 0) run.last = year_value(last_year, clean_run_length(last_year));
+    if (run.count > 0) run.last = year_value(last_year, held_run_length(load_word(last_year)));
 }
 
 // Where a walk that keeps records holds the runs of the one being read,
@@ -550,7 +562,6 @@ constexpr int HeldRecords = 16;
 template <RecordWalk Walk>
 struct HeldRuns {
     std::uint64_t words[MaxKeptReals * HeldRecords];
-    std::uint32_t lengths[MaxKeptReals * HeldRecords];
     int records = 0;  // whole records held, the last kept
 };
 
@@ -559,8 +570,8 @@ struct HeldRuns {
 template <class Unit>
 STATION_MEANS_HOT void convert_held(HeldRuns<RecordWalk::KeepInRange>& held, KeptRecords& kept, int reals) {
     if (held.records == 0) return;
-    plain_values<Unit>(held.words, held.lengths, held.records * reals,
-                       kept.values + static_cast<std::ptrdiff_t>(kept.count - held.records) * reals);
+    plain_values_of_words<Unit>(held.words, held.records * reals,
+                                kept.values + static_cast<std::ptrdiff_t>(kept.count - held.records) * reals);
     held.records = 0;
 }
 template <>
@@ -621,7 +632,7 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
             } else if constexpr (Walk == RecordWalk::KeepInRange) {
                 if (keeping) {
                     int at = held.records * reals + (reals - left);
-                    if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, held.words + at, held.lengths + at))
+                    if (!hold_record_runs<Unit>(p, starts, clean_ends, left, last, held.words + at, fast_deposit))
                         break;
                 } else if (!pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit)) {
                     break;
