@@ -570,6 +570,12 @@ TEST(YearRecordRuns, SayWhenAYearMayGoBack) {
         {{"0", "-1"}, true},
         {{"5", "+4"}, true},
         {{"1962", "01961"}, true},  // a leading zero: judged exactly by the walk
+        // Years written otherwise than plainly are judged by their values.
+        {{"0099", "0100", "101", "+102", "000103"}, false},
+        {{"0", "-0", "+0", "00"}, false},
+        {{"-05", "-5", "-4", "-0004"}, false},
+        {{"01952", "+1951"}, true},
+        {{"+7", "-0007"}, true},
     };
     for (const Case& c : cases) {
         std::string text;

@@ -1233,6 +1233,43 @@ TEST(PlainRecordRuns, RecordsOfAnyLengthReadAsOneByOne) {
     }
 }
 
+// Years written otherwise than plainly (a sign, zeros in front, minus zero)
+// and the largest and smallest a plain run holds, at the very edges of the
+// years that stop or keep records and beyond what any year reaches: each
+// record is stopped at, kept or passed as when read one by one.
+TEST(PlainRecordRuns, YearsWrittenAnyWayMeetTheRangeAsTheirValues) {
+    const char* const years[] = {"-0",     "+0",       "00",        "0",        "-05",      "-5",
+                                 "+1950",  "01950",    "1950",      "-9999999", "99999999", "+9999999",
+                                 "-0000001", "1949",  "1951",     "+0000001", "1"};
+    std::string text;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* year : years) {
+            text += year;
+            for (int m = 0; m < 12; ++m) text += " -1.5";
+            text += "\n";
+        }
+    }
+    const YearRange ranges[] = {{0, 0},
+                                {-5, 0},
+                                {1, 1950},
+                                {1950, 1950},
+                                {-9999999, -9999999},
+                                {99999999, INT32_MAX},
+                                {100000000, INT32_MAX},
+                                {INT32_MIN, -10000000},
+                                {-10000000, -9999999},
+                                {INT32_MIN, -1}};
+    for (const YearRange& range : ranges) {
+        std::vector<RecordRead> expected = records_one_by_one(text, range);
+        ASSERT_EQ(expected.size(), 3 * std::size(years));
+        for (int capacity : KeptCapacities) {
+            SCOPED_TRACE("years " + std::to_string(range.low) + " to " + std::to_string(range.high) + ", keeping " +
+                         std::to_string(capacity));
+            check_runs_against(text, ReadBufferSize, range, expected, 12, capacity);
+        }
+    }
+}
+
 // Texts where a run must stop at one exact record.
 struct RunStopCase {
     const char* name;
