@@ -565,13 +565,21 @@ struct HeldRuns {
     int records = 0;  // whole records held, the last kept
 };
 
+// The values of `count` held words, converted apart from the walk: once
+// for sixteen records, it would cost more room than time inlined into every
+// instance of the walk.
+template <UnitName Name>
+[[gnu::noinline]] void convert_held_words(const std::uint64_t* words, int count, double* out) {
+    UnitCode<Name>::run([&] { plain_values_of_words<BytesOf<Name>>(words, count, out); });
+}
+
 // The reals of the whole records held converted, into their places among
 // those kept.
-template <class Unit>
+template <UnitName Name>
 STATION_MEANS_HOT void convert_held(HeldRuns<RecordWalk::KeepInRange>& held, KeptRecords& kept, int reals) {
     if (held.records == 0) return;
-    plain_values_of_words<Unit>(held.words, held.records * reals,
-                                kept.values + static_cast<std::ptrdiff_t>(kept.count - held.records) * reals);
+    convert_held_words<Name>(held.words, held.records * reals,
+                             kept.values + static_cast<std::ptrdiff_t>(kept.count - held.records) * reals);
     held.records = 0;
 }
 template <>
@@ -588,8 +596,9 @@ struct HeldRuns<RecordWalk::StopInRange> {};
 // position at that record's start. `FastDeposit`: the unit's bit deposit
 // is quick on this processor, known before the walk so that no record
 // asks again.
-template <class Unit, RecordWalk Walk, bool FastDeposit>
+template <UnitName Name, RecordWalk Walk, bool FastDeposit>
 RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool in_order, KeptRecords* kept) {
+    using Unit = BytesOf<Name>;
     RecordRun run;
     constexpr bool fast_deposit = Unit::DepositsBits && FastDeposit;
     r.window = nullptr;
@@ -647,7 +656,7 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
                 if (keeping) {
                     kept->keys[kept->count] = year_value(year.first_byte, year.length);
                     ++kept->count;
-                    if (++held.records == HeldRecords) convert_held<Unit>(held, *kept, reals);
+                    if (++held.records == HeldRecords) convert_held<Name>(held, *kept, reals);
                     if (kept->count == kept->capacity) goto stop;
                 }
             }
@@ -655,7 +664,7 @@ RecordRun walk_records(TokenReader& r, int reals, const WalkRange& range, bool i
         if (!pass_record_window(p, w)) break;
     }
 stop:
-    if constexpr (Walk == RecordWalk::KeepInRange) convert_held<Unit>(held, *kept, reals);
+    if constexpr (Walk == RecordWalk::KeepInRange) convert_held<Name>(held, *kept, reals);
     r.pos = record_start;
     read_last_year(run, last_year);
     return run;
@@ -676,18 +685,18 @@ RecordWalk walk_to_take(const RecordWalkRequest& request) {
 }
 
 // The one walk in the mode a request asks for.
-template <class Unit, bool FastDeposit>
+template <UnitName Name, bool FastDeposit>
 STATION_MEANS_HOT RecordRun walk_in_mode(TokenReader& r, const RecordWalkRequest& request) {
     switch (request.walk) {
     case RecordWalk::Count:
-        return walk_records<Unit, RecordWalk::Count, FastDeposit>(r, request.reals, request.range, false, nullptr);
+        return walk_records<Name, RecordWalk::Count, FastDeposit>(r, request.reals, request.range, false, nullptr);
     case RecordWalk::StopInRange:
-        return walk_records<Unit, RecordWalk::StopInRange, FastDeposit>(r, request.reals, request.range,
+        return walk_records<Name, RecordWalk::StopInRange, FastDeposit>(r, request.reals, request.range,
                                                                         request.in_order, nullptr);
     case RecordWalk::KeepInRange:
         break;
     }
-    return walk_records<Unit, RecordWalk::KeepInRange, FastDeposit>(r, request.reals, request.range, request.in_order,
+    return walk_records<Name, RecordWalk::KeepInRange, FastDeposit>(r, request.reals, request.range, request.in_order,
                                                                     request.kept);
 }
 
@@ -704,9 +713,9 @@ RecordRun walk_plain_records(TokenReader& r, const RecordWalkRequest& request) {
     // unit.
     return UnitCode<Name>::run([&] {
         if constexpr (Unit::DepositsBits) {
-            if (bit_deposit_is_fast()) return walk_in_mode<Unit, true>(r, taken);
+            if (bit_deposit_is_fast()) return walk_in_mode<Name, true>(r, taken);
         }
-        return walk_in_mode<Unit, false>(r, taken);
+        return walk_in_mode<Name, false>(r, taken);
     });
 }
 
