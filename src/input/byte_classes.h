@@ -91,7 +91,7 @@ struct WindowMarks {
     std::uint64_t starts;        // the first byte of each run
     std::uint64_t ends;          // the last byte of each run that ends inside the window
     std::uint64_t spoilt;        // the bytes that keep their run from being one plain number
-    std::uint64_t after_points;  // the blank after each run that ends with one point in it
+    std::uint64_t after_points;  // the blank after each run that holds one point
 };
 
 // Marks the bytes that keep their run from being one plain number: any byte

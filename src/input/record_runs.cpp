@@ -458,7 +458,6 @@ STATION_MEANS_HOT bool hold_record_runs(const char* p, std::uint64_t& starts, st
     return pass_record_runs<Unit>(starts, clean_ends, left, last, fast_deposit);
 }
 
-
 // The order key of a year: its digits as one number, the first byte
 // highest, negated after a minus. Keys of years written plainly (no sign but
 // a minus, no zero in front of other digits, no minus zero) order like their
@@ -476,17 +475,27 @@ std::int64_t value_key(std::int64_t value) {
     return value < 0 ? -key : key;
 }
 
+// The value of a year taken, a clean run with no point. The usual year,
+// digits with no sign or zero in front, is read from its digits alone.
+STATION_MEANS_HOT std::int32_t year_value(const char* first_byte, unsigned length) {
+    std::uint64_t word = load_word(first_byte);
+    if ((word & 0xFF) <= '0') [[unlikely]] {
+        std::int32_t value = 0;
+        plain_int_value(first_byte, length, value);
+        return value;
+    }
+    // The digit values moved to the top of the word, the bytes after them
+    // out of it.
+    return static_cast<std::int32_t>(eight_digits_value((word ^ (EveryByte * '0')) << ((64 - 8 * length) & 63)));
+}
+
 // The order key of a clean year run of `length` bytes at `year` (a sign or
 // none, then digits): that of its value, however the value is written. The
 // usual year, digits with no sign or zero in front, is its own key; any
 // other is read exactly first.
 STATION_MEANS_HOT std::int64_t year_key(const char* year, unsigned length) {
     std::uint64_t word = load_word(year);
-    if ((word & 0xFF) <= '0') [[unlikely]] {
-        std::int32_t value = 0;
-        plain_int_value(year, length, value);
-        return value_key(value);
-    }
+    if ((word & 0xFF) <= '0') [[unlikely]] return value_key(year_value(year, length));
     // Digits fill at most eight bytes of 0x30 to 0x39: below 2^62, positive.
     return static_cast<std::int64_t>(byte_swap(word) >> ((64 - 8 * length) & 63));
 }
@@ -521,20 +530,6 @@ STATION_MEANS_HOT bool read_walked_year(const char* run, unsigned length, bool h
     may_go_back = key < year.key;
     year = WalkedYear{run, length, key};
     return true;
-}
-
-// The value of a year taken, a clean run with no point. The usual year,
-// digits with no sign or zero in front, is read from its digits alone.
-STATION_MEANS_HOT std::int32_t year_value(const char* first_byte, unsigned length) {
-    std::uint64_t word = load_word(first_byte);
-    if ((word & 0xFF) <= '0') [[unlikely]] {
-        std::int32_t value = 0;
-        plain_int_value(first_byte, length, value);
-        return value;
-    }
-    // The digit values moved to the top of the word, the bytes after them
-    // out of it.
-    return static_cast<std::int32_t>(eight_digits_value((word ^ (EveryByte * '0')) << ((64 - 8 * length) & 63)));
 }
 
 // A record taken whole: counted, its year the run's first when it is the
