@@ -89,11 +89,8 @@ std::vector<EntryState> states_except_results(const RunFolder& folder) {
     return states;
 }
 
-class HostileInputTest : public ::testing::Test {
+class HostileInputTest : public InRunFolder<> {
 protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
-
     void put_usual_run() {
         write_file(folder, "info.dat", Parameters);
         write_file(folder, "tabl.dat", StationList);
@@ -123,7 +120,6 @@ protected:
 
     std::string result_file(const std::string& name) { return read_file(folder, name); }
 
-    RunFolder folder;
     // Exit status 1 without run parameters leaves no result file; with a
     // result file that cannot be written, the other is still there.
     bool results_absent_on_failure = true;

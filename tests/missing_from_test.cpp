@@ -19,13 +19,10 @@ namespace {
 const std::string Warning = "station_means: warning: ";
 const std::string Refusal = "station_means: --missing-from needs a positive number after it (see --help)\r\n";
 
-class MissingFromTest : public ::testing::Test {
+class MissingFromTest : public InRunFolder<> {
 protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
     RunResult run(const std::string& arguments) { return run_in_folder(folder, STATION_MEANS_EXE, arguments); }
     std::string file(const std::string& name) { return read_file(folder, name); }
-    RunFolder folder;
 };
 
 // "1961 v v ... v" with the twelve months given, CR LF.
@@ -297,12 +294,7 @@ std::vector<MisjudgedCase> misjudged_cases() {
     };
 }
 
-class MisjudgedTest : public ::testing::TestWithParam<MisjudgedCase> {
-protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
-    RunFolder folder;
-};
+class MisjudgedTest : public InRunFolder<::testing::TestWithParam<MisjudgedCase>> {};
 
 TEST_P(MisjudgedTest, NamesTheFirstValueAndCountsThem) {
     const MisjudgedCase& c = GetParam();

@@ -16,17 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public InRunFolder<> {
 protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
-
     void put(const std::string& name, const std::string& text) { write_file(folder, name, crlf(text)); }
     RunResult run(const std::string& arguments) { return run_in_folder(folder, STATION_MEANS_EXE, arguments); }
     std::string file(const std::string& name) { return read_file(folder, name); }
     void put_two_stations();
-
-    RunFolder folder;
 };
 
 // Stations A (selected, two lines) and B (no data file: one warning).

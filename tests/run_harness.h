@@ -2,6 +2,8 @@
 // bytes it writes read back exactly.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,16 @@ struct RunResult {
 // A new empty folder, removed again by remove_run_folder.
 RunFolder make_run_folder();
 void remove_run_folder(RunFolder& folder);
+
+// A test, or a table of cases (`InRunFolder<::testing::TestWithParam<Case>>`),
+// that runs in a fresh folder of its own, removed after it.
+template <class Test = ::testing::Test>
+class InRunFolder : public Test {
+protected:
+    void SetUp() override { folder = make_run_folder(); }
+    void TearDown() override { remove_run_folder(folder); }
+    RunFolder folder;
+};
 
 void write_file(const RunFolder& folder, const std::string& name, const std::string& bytes);
 std::string read_file(const RunFolder& folder, const std::string& name);

@@ -32,11 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RunTest : public ::testing::Test {
+class RunTest : public InRunFolder<> {
 protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
-
     void put(const std::string& name, const std::string& text) { write_file(folder, name, crlf(text)); }
     // Every run is made again with --table, which must change nothing but
     // add the table of its means lines.
@@ -47,8 +44,6 @@ protected:
     std::string means() { return read_file(folder, "m_out.dat"); }
     void put_worked_example();
     void put_example_without_warnings();
-
-    RunFolder folder;
 };
 
 // Period 1990-1991; stations 01, 02, 03 flagged 1, 0, 1. Station 02 holds

@@ -608,12 +608,7 @@ std::vector<WarningCase> all_warning_cases() {
 
 void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
 
-class WarningTest : public ::testing::TestWithParam<WarningCase> {
-protected:
-    void SetUp() override { folder = make_run_folder(); }
-    void TearDown() override { remove_run_folder(folder); }
-    RunFolder folder;
-};
+class WarningTest : public InRunFolder<::testing::TestWithParam<WarningCase>> {};
 
 TEST_P(WarningTest, NamesWhatTheRunLeavesOut) {
     const WarningCase& c = GetParam();
